@@ -1,0 +1,15 @@
+#include "plat_file_identity.h"
+
+#include <sys/stat.h>
+
+namespace plat {
+
+bool same_file(const std::string& first, const std::string& second)
+{
+    struct stat a {};
+    struct stat b {};
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+} // namespace plat
