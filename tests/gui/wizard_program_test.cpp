@@ -562,7 +562,8 @@ private slots:
         const std::string unreadable = as_reported(msg::pdf_unreadable);
         // The source changes into garbage while the overwrite question waits.
         QTest::newRow("source spoiled after the checks") << true << QString::fromStdString(unreadable);
-        // A link into a folder that does not exist: the run can't create the destination.
+        // The destination becomes a link into a folder that does not exist while the question
+        // waits: the run judges it again and can't create the file it leads to.
         QTest::newRow("destination a link into a missing folder") << false << QString::fromLatin1(std::strerror(ENOENT));
     }
 
@@ -573,20 +574,24 @@ private slots:
         const std::string src = out("doc.pdf");
         const std::string dest = out("doc.txt");
         write_file(src, read_file(fixture("five_pages.pdf")));
-        if (spoil_source)
-            write_file(dest, "old");
-        else
-            QVERIFY(symlink(out("missing/doc.txt").c_str(), dest.c_str()) == 0);
+        write_file(dest, "old");
         std::string run_box, result_text, errors_text;
         bool errors_shown = false, errors_read_only = false, hint_hidden = false, cancel_help_off = false;
         script steps;
         if (spoil_source)
             to_failing_run(steps, src, dest);
         else
-            to_select_files(steps).then("select files", on_page(select_files), [&] {
-                fill(src, dest);
-                click_sheet(plat::ID_PSNEXT);
-            });
+            to_select_files(steps)
+                .then("select files", on_page(select_files),
+                      [&] {
+                          fill(src, dest);
+                          click_sheet(plat::ID_PSNEXT);
+                      })
+                .then("overwrite question", box_says(msg::dest_overwrite), [&] {
+                    std::filesystem::remove(dest);
+                    std::filesystem::create_symlink(out("missing/doc.txt"), dest);
+                    answer("&Yes");
+                });
         steps.then("the run's error box", [] { return !box_text().isEmpty(); }, [&] {
                  run_box = box_text().toStdString();
                  answer("OK");
