@@ -62,7 +62,9 @@ void quillet_convertor::convert_document()
             tk_log(1, "Page is our of range %d > %d", static_cast<int>(page), page_count);
         } else {
             const std::uint64_t before_page = text.size();
-            if (!pdf_display_page(doc, out, static_cast<int>(page))) {
+            const auto inside_page = inside_page_for_tests ? [this, step] { inside_page_for_tests(step); }
+                                                           : std::function<void()>();
+            if (!pdf_display_page(doc, out, static_cast<int>(page), inside_page)) {
                 // The stop cut the page short: only whole pages are kept.
                 text.cut_back(before_page);
                 stopped = true;

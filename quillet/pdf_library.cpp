@@ -132,13 +132,25 @@ bool library_decrypts(PDFDoc& doc)
 // library itself keeps 32 bytes.
 constexpr std::size_t password_max_length = 127;
 
-// The library's abort test between its steps: only a stop request of the thread (the
-// wizard closing during a run) ends a page early; `stopped` (a bool) notes that it did.
-bool stop_requested(void* stopped)
+// What the library's abort test between its steps knows of one page's display.
+struct display_state {
+    const std::function<void()>* inside_for_tests;
+    bool stopped = false;
+};
+
+// The library's abort test: only a stop request of the thread (the wizard closing during a
+// run) ends a page early, and the page's state notes that it did.
+bool stop_requested(void* data)
 {
+    auto* state = static_cast<display_state*>(data);
+    if (state->inside_for_tests != nullptr) {
+        const std::function<void()>* hook = state->inside_for_tests;
+        state->inside_for_tests = nullptr;
+        (*hook)();
+    }
     if (!tk_stop_requested_on_this_thread())
         return false;
-    *static_cast<bool*>(stopped) = true;
+    state->stopped = true;
     return true;
 }
 
@@ -266,7 +278,7 @@ void pdf_text_output::write(void* self, const char* text, int length)
         static_cast<pdf_text_output*>(self)->text_sink(text, static_cast<std::size_t>(length));
 }
 
-bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page)
+bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page, const std::function<void()>& inside_for_tests)
 {
     // The library displays a page that it counts but can't reach in its page tree as
     // nothing: the text would come out with the page missing, reported as a success.
@@ -274,7 +286,7 @@ bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page)
         tk_log(1, "Page %d of %d can't be reached in the page tree", page, doc.getNumPages());
         throw tk_exception(msg::pdf_unreadable, 1);
     }
-    bool stopped = false;
-    doc.displayPage(&out.device(), page, 72, 72, 0, false, true, false, stop_requested, &stopped);
-    return !stopped;
+    display_state state {inside_for_tests ? &inside_for_tests : nullptr};
+    doc.displayPage(&out.device(), page, 72, 72, 0, false, true, false, stop_requested, &state);
+    return !state.stopped;
 }

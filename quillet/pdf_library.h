@@ -91,5 +91,7 @@ private:
 // Writes one page's text into `out`: 72 dpi, no extra rotation, the crop box. The page
 // ends early, between library steps, when the calling thread was asked to stop: false then,
 // and the text written for the page is only a part of it. A page that the library counts
-// but can't reach throws the unreadable-document tk_exception.
-bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page);
+// but can't reach throws the unreadable-document tk_exception. `inside_for_tests`, when
+// set, is called once from inside the display, at the library's first step.
+bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page,
+                      const std::function<void()>& inside_for_tests = {});

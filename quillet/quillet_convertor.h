@@ -69,6 +69,9 @@ public:
     // far, so that a test can hold the run at a page of its choosing whatever the machine's
     // speed. Empty in the programs. Set it before the run starts.
     std::function<void(std::uint32_t pages_done)> before_page_for_tests;
+    // For tests only: called on the run's thread from inside each page's display, with the
+    // pages done before it, so that a stop can land part way through a page.
+    std::function<void(std::uint32_t pages_done)> inside_page_for_tests;
     // For tests only: called on the run's thread at each step of putting the text into the
     // destination, so that a test can hold the run there.
     std::function<void(destination_step)> before_destination_step_for_tests;
