@@ -78,11 +78,12 @@ pdf_conversion_document check_inputs(const std::vector<std::uint32_t>& page_list
 
 } // namespace
 
-int qltagent_program(int argc, char* argv[], const std::function<void(std::uint32_t)>& before_page_for_tests)
+int qltagent_program(int argc, char* argv[], const qltagent_test_hooks& hooks)
 {
     quillet_convertor converter;
     error_handler handler;
-    converter.before_page_for_tests = before_page_for_tests;
+    converter.before_page_for_tests = hooks.before_page;
+    converter.before_destination_step_for_tests = hooks.before_destination_step;
     try {
         if (argc < 2 || argc > 5 || !parse_cmd_line(argc, argv))
             usage_exit();
