@@ -1069,6 +1069,67 @@ private slots:
         QCOMPARE(::poll(&watch, 1, 0), 0);
     }
 
+    // A name too long to be a file name is refused whole, never cut to the name that its
+    // first characters make: here those name an existing file, which keeps its bytes.
+    void names_too_long_are_refused_whole_data()
+    {
+        QTest::addColumn<bool>("source");
+        QTest::newRow("the destination") << false;
+        QTest::newRow("the source") << true;
+    }
+    void names_too_long_are_refused_whole()
+    {
+        QFETCH(bool, source);
+        const std::string folder = out("area");
+        std::filesystem::create_directory(folder);
+        // 259 characters, the longest full path a name may have, then 24 more.
+        const std::string cut = folder + "/" + std::string(259 - folder.size() - 5, 'n') + ".txt";
+        QCOMPARE(cut.size(), std::size_t(259));
+        const std::string whole = cut + "-and-24-more-characters!";
+        QCOMPARE(whole.size(), std::size_t(283));
+        const std::string kept = source ? read_file(fixture("five_pages.pdf")) : std::string("keep me");
+        write_file(cut, kept);
+        refused_on_next(
+            [&] {
+                if (source)
+                    fill(whole, out("out.txt"));
+                else
+                    fill(fixture("five_pages.pdf"), whole);
+            },
+            msg::path_too_long);
+        QCOMPARE(read_file(cut), kept);
+        QCOMPARE(test_support::files_below(folder), std::set<std::string>{cut.substr(folder.size() + 1)});
+    }
+
+    // What another user planted in a folder that everyone may write and that has the sticky
+    // bit is refused on Next, whatever the machine's protection settings, with the system's
+    // reason: a link to a file of the user's, one that leads nowhere, a file of theirs.
+    void destination_planted_by_another_user_is_refused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to the user's file") << "to-mine.txt";
+        QTest::newRow("a link that leads nowhere") << "dangling.txt";
+        QTest::newRow("a file of theirs") << "planted.txt";
+    }
+    void destination_planted_by_another_user_is_refused()
+    {
+        QFETCH(QString, planted);
+        if (!test_support::can_plant_links())
+            QSKIP("only root can make files that another user owns");
+        const std::string shared = out("shared");
+        test_support::make_folder(shared, 01777);
+        write_file(out("mine.txt"), "mine");
+        test_support::plant_link(out("mine.txt"), shared + "/to-mine.txt");
+        test_support::plant_link(out("made-elsewhere.txt"), shared + "/dangling.txt");
+        write_file(shared + "/planted.txt", "theirs");
+        test_support::give_away(shared + "/planted.txt");
+        refused_on_next([&] { fill(fixture("five_pages.pdf"), shared + "/" + planted.toStdString()); },
+                        std::strerror(EACCES));
+        QCOMPARE(read_file(out("mine.txt")), std::string("mine"));
+        QCOMPARE(read_file(shared + "/planted.txt"), std::string("theirs"));
+        QVERIFY(!std::filesystem::exists(out("made-elsewhere.txt")));
+    }
+
     // A destination without a name part, or one that names a folder once ".txt" is added, is
     // refused on Next like an empty one, before any question: nothing in the folders is
     // written or deleted. "@" is a folder holding the empty folder out, the folder full with a
