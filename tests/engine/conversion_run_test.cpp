@@ -538,7 +538,7 @@ TEST_F(run_test, the_text_is_staged_where_nobody_sees_it)
 
 // A stop whose source changed before it keeps the destination: the pages converted may
 // not be those of the document that was opened.
-TEST_F(run_test, a_stop_after_the_source_changed_keeps_the_destination)
+TEST_F(run_test, a_stop_on_a_worker_thread_after_the_source_changed_keeps_the_destination)
 {
     prepare("five_pages.pdf", "", "");
     const std::string original = read_file(fixture("five_pages.pdf"));
@@ -561,7 +561,7 @@ TEST_F(run_test, a_stop_after_the_source_changed_keeps_the_destination)
 
 // A stop that lands inside a page's display cuts that page short: it is not kept, and the
 // pages before it are, each as an uninterrupted run gives it.
-TEST_F(run_test, a_stop_inside_a_page_keeps_only_the_whole_pages_before_it)
+TEST_F(run_test, a_stop_on_a_worker_thread_inside_a_page_keeps_only_the_whole_pages_before_it)
 {
     prepare("five_pages.pdf", "", "");
     converter.src = home.file("long.pdf");
