@@ -67,12 +67,15 @@ void quillet_convertor::convert_document()
     if (tk_stop_requested_on_this_thread()) {
         // A stopped run keeps the pages converted before the stop, unless they may not be
         // those of the document that was opened.
-        if (!document.source_changed())
+        if (!document.source_changed()) {
             out.copy_into_destination();
+            dest_written = true;
+        }
         return;
     }
     document.check_after_conversion();
     out.copy_into_destination();
+    dest_written = true;
 }
 
 pdf_conversion_document quillet_convertor::take_or_open_document()

@@ -554,7 +554,9 @@ private slots:
     }
 
     // The run fails after the checks passed: its error box comes from the worker, and the
-    // finish page lists the error instead of the success text.
+    // finish page lists the error instead of the success text. "Open on exit", stored on,
+    // stays on but hidden, and Finish opens nothing: the destination is not this run's text
+    // (the previous one, or no file at all).
     void failed_run_is_listed_on_the_finish_page_data()
     {
         QTest::addColumn<bool>("spoil_source");
@@ -577,6 +579,7 @@ private slots:
             write_file(dest, "old");
         else
             QVERIFY(symlink(out("missing/doc.txt").c_str(), dest.c_str()) == 0);
+        store_settings({true, true, "", "", "", ""});
         std::string run_box, result_text, errors_text;
         bool errors_shown = false, errors_read_only = false, hint_hidden = false, cancel_help_off = false;
         script steps;
@@ -611,6 +614,8 @@ private slots:
         QCOMPARE(errors_text, report + "\n\n");
         QVERIFY(hint_hidden);
         QVERIFY(cancel_help_off);
+        QCOMPARE(opened->requests, std::vector<QUrl>{});
+        QVERIFY(load_settings().open_on_exit);
         // Not deleted on Yes, nor written by the failed run; a link stays a link to nothing.
         if (spoil_source) {
             QCOMPARE(read_file(dest), std::string("old"));
