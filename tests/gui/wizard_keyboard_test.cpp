@@ -235,39 +235,61 @@ private slots:
     }
 
     // A stored source and destination converted from the keyboard alone: Alt+T goes to the
-    // destination, Tab on past its "Browse..." to the checked "All", Down checks "Pages:",
-    // which enables the range edit while the focus stays on the button, and Tab reaches the
-    // edit; Enter there presses Next, Enter on the finish page Finish.
-    void page_two_alone_is_converted_by_keyboard()
+    // destination, Tab on past its "Browse..." to the checked "All". Down checks "Pages:",
+    // which enables the range edit and gives it the focus, so the range typed next lands
+    // there. Shift+Tab back to "Pages:" and Up check "All" again, which disables the edit and
+    // keeps the focus, so the range typed then goes nowhere. Enter presses Next, Enter on the
+    // finish page Finish.
+    void the_range_is_chosen_by_keyboard_data()
     {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("focus_after_keys");
+        QTest::addColumn<bool>("range_enabled");
+        QTest::addColumn<QString>("stored_pages");
+        QTest::addColumn<QList<int>>("converted");
+        QTest::newRow("Down to Pages:") << QList<int>{Qt::Key_Down} << QList<int>{page::range_edit} << true << "2-3"
+                                        << QList<int>{2, 3};
+        QTest::newRow("Down to Pages:, back and Up to All")
+            << QList<int>{Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Up}
+            << QList<int>{page::range_edit, page::some_pages_radio, page::all_pages_radio} << false << ""
+            << QList<int>{1, 2, 3};
+    }
+    void the_range_is_chosen_by_keyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, focus_after_keys);
+        QFETCH(bool, range_enabled);
+        QFETCH(QString, stored_pages);
+        QFETCH(QList<int>, converted);
         const std::string src = root->file("doc.pdf");
         const std::string dest = root->file("doc.txt");
         test_support::write_file(src, long_document(3));
         store_settings({true, false, src, dest, "", ""});
-        std::vector<int> seen;
-        bool range_enabled = false;
+        QList<int> seen;
+        bool range_was_enabled = false;
         script steps;
         steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
             .then("select files", on_page(select_files), [&] {
                 press_key(Qt::Key_T, Qt::AltModifier);
-                seen.push_back(focused_id());
-                for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab}) {
-                    press_key(key);
-                    seen.push_back(focused_id());
+                seen.append(focused_id());
+                for (int key : QList<int>{Qt::Key_Tab, Qt::Key_Tab} + keys) {
+                    press_key(static_cast<Qt::Key>(key));
+                    seen.append(focused_id());
                 }
-                range_enabled = enabled(page::range_edit);
-                press_key(Qt::Key_2);
+                range_was_enabled = enabled(page::range_edit);
+                for (Qt::Key key : {Qt::Key_2, Qt::Key_Minus, Qt::Key_3})
+                    press_key(key);
                 press_key(Qt::Key_Return);
             })
             .then("finish", on_page(finish), [] { press_key(Qt::Key_Return); });
         QCOMPARE(run_wizard(steps), 1);
-        QCOMPARE(seen, (std::vector<int>{page::dest_edit, page::browse_dest_button, page::all_pages_radio,
-                                         page::some_pages_radio, page::range_edit}));
-        QVERIFY(range_enabled);
+        QCOMPARE(seen, QList<int>({page::dest_edit, page::browse_dest_button, page::all_pages_radio}) + focus_after_keys);
+        QCOMPARE(range_was_enabled, range_enabled);
         const std::string text = test_support::read_file(dest);
-        QCOMPARE(page_breaks(text), 1);
-        QVERIFY(text.find("Page 2 of 3") != std::string::npos);
-        QCOMPARE(load_settings().pages, std::string("2"));
+        QCOMPARE(page_breaks(text), int(converted.size()));
+        for (int k : converted)
+            QVERIFY(text.find("Page " + std::to_string(k) + " of 3") != std::string::npos);
+        QCOMPARE(QString::fromStdString(load_settings().pages), stored_pages);
     }
 
     // The script's next step waits until the act before it has returned, also when that act
