@@ -33,6 +33,7 @@ using namespace wizard_test;
 using gui_test::focused_control;
 using gui_test::press_key;
 using gui_test::press_keys;
+using gui_test::type_text;
 using gui_test::when_modal;
 using test_support::read_file;
 using test_support::write_file;
@@ -75,6 +76,15 @@ void keys_in_next_window(const QString& keys)
     });
 }
 
+// Keeps the text of every box that the wizard shows while the script runs.
+void record_boxes(script& steps, std::vector<QString>& boxes)
+{
+    steps.watching([&boxes] {
+        if (!box_text().isEmpty() && (boxes.empty() || boxes.back() != box_text()))
+            boxes.push_back(box_text());
+    });
+}
+
 } // namespace
 
 class wizard_keyboard_test : public QObject {
@@ -82,6 +92,22 @@ class wizard_keyboard_test : public QObject {
 
 private:
     std::unique_ptr<test_support::temp_dir> root;
+
+    // A name with "~" for the test's folder.
+    std::string in_root(QString name) const
+    {
+        return name.replace(QLatin1Char('~'), QString::fromStdString(root->path().string())).toStdString();
+    }
+
+    // The five-page document ~/docs/doc.pdf, beside the empty folder ~/out; returns its name.
+    std::string five_page_document() const
+    {
+        std::filesystem::create_directories(root->file("docs"));
+        std::filesystem::create_directories(root->file("out"));
+        const std::string src = root->file("docs/doc.pdf");
+        write_file(src, read_file(fixture("five_pages.pdf")));
+        return src;
+    }
 
 private slots:
     void initTestCase()
@@ -277,8 +303,7 @@ private slots:
                     seen.append(focused_id());
                 }
                 range_was_enabled = enabled(page::range_edit);
-                for (Qt::Key key : {Qt::Key_2, Qt::Key_Minus, Qt::Key_3})
-                    press_key(key);
+                type_text("2-3");
                 press_key(Qt::Key_Return);
             })
             .then("finish", on_page(finish), [] { press_key(Qt::Key_Return); });
@@ -333,19 +358,10 @@ private slots:
         QFETCH(QString, dest_before);
         QFETCH(QString, typed);
         QFETCH(QString, converted);
-        const auto in_root = [this](QString name) {
-            return name.replace(QLatin1Char('~'), QString::fromStdString(root->path().string())).toStdString();
-        };
-        std::filesystem::create_directories(root->file("docs"));
-        std::filesystem::create_directories(root->file("out"));
-        const std::string src = root->file("docs/doc.pdf");
-        write_file(src, read_file(fixture("five_pages.pdf")));
+        const std::string src = five_page_document();
         std::vector<QString> boxes;
         script steps;
-        steps.watching([&boxes] {
-            if (!box_text().isEmpty() && (boxes.empty() || boxes.back() != box_text()))
-                boxes.push_back(box_text());
-        });
+        record_boxes(steps, boxes);
         to_select_files(steps)
             .then("select files", on_page(select_files), [&] {
                 put(page::dest_edit, in_root(dest_before));
@@ -369,6 +385,70 @@ private slots:
         QCOMPARE(run_wizard(steps), 1);
         QCOMPARE(boxes, std::vector<QString>{});
         QCOMPARE(page_breaks(read_file(in_root(converted))), 5);
+    }
+
+    // On arrival the select-files page gives the focus to the field the user types into
+    // first: the empty PDF field, or a password or range field that the stored settings
+    // enabled. A stored source keeps the focus off the PDF field (on Next, where the welcome
+    // page left it): leaving that field would replace the stored destination by a proposal.
+    void arrival_gives_the_focus_to_the_field_to_type_in_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("nothing stored") << "" << "" << "" << page::src_edit;
+        QTest::newRow("a range stored") << "" << "2-3" << "" << page::range_edit;
+        QTest::newRow("a password stored") << "" << "" << "secret" << page::password_edit;
+        QTest::newRow("a source stored") << "/docs/a.pdf" << "" << "" << plat::ID_PSNEXT;
+    }
+    void arrival_gives_the_focus_to_the_field_to_type_in()
+    {
+        QFETCH(QString, src);
+        QFETCH(QString, pages);
+        QFETCH(QString, password);
+        store_settings({true, false, src.toStdString(), "", pages.toStdString(), password.toStdString()});
+        int focus_on_arrival = 0;
+        script steps;
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), [&] { focus_on_arrival = focused_id(); });
+        cancel_and_confirm(steps);
+        QCOMPARE(run_wizard(steps), 0);
+        QTEST(focus_on_arrival, "focus");
+    }
+
+    // Enter on the welcome page, then, with nothing stored, the document's name typed and
+    // Enter converts it into the proposed text file; with both names stored, Enter converts
+    // into the stored text file. "~" is the test's folder.
+    void typing_on_arrival_then_enter_converts_data()
+    {
+        QTest::addColumn<QString>("stored_dest");
+        QTest::addColumn<QString>("converted");
+        QTest::newRow("nothing stored, the name typed") << "" << "~/home/doc.txt";
+        QTest::newRow("names stored") << "~/out/mine.txt" << "~/out/mine.txt";
+    }
+    void typing_on_arrival_then_enter_converts()
+    {
+        QFETCH(QString, stored_dest);
+        QFETCH(QString, converted);
+        const std::string src = five_page_document();
+        const bool stored = !stored_dest.isEmpty();
+        if (stored)
+            store_settings({true, false, src, in_root(stored_dest), "", ""});
+        std::vector<QString> boxes;
+        script steps;
+        record_boxes(steps, boxes);
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), [&] {
+                if (!stored)
+                    type_text(QString::fromStdString(src));
+                press_key(Qt::Key_Return);
+            })
+            .then("finish", on_page(finish), [] { press_key(Qt::Key_Return); });
+        QCOMPARE(run_wizard(steps), 1);
+        QCOMPARE(boxes, std::vector<QString>{});
+        QCOMPARE(page_breaks(read_file(in_root(converted))), 5);
+        QCOMPARE(QString::fromStdString(load_settings().dest), QString::fromStdString(in_root(converted)));
     }
 
     // Enter in a PDF field whose name is too long for a destination to be proposed tells so
