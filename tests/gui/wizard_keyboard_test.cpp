@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include "g_error_dialogs.h"
 #include "g_finish_page.h"
@@ -555,6 +556,56 @@ private slots:
         QVERIFY(stayed);
         QVERIFY(reached_box);
         QVERIFY(!load_settings().open_on_exit);
+    }
+
+    // A mnemonic that toggles a check box or selects a radio button acts at once, so that
+    // Enter right after it sees the new state: Alt+O on the finish page stores and acts on
+    // the new "Open on exit"; Alt+A on the select-files page, with both names and a range
+    // stored, converts every page.
+    void a_mnemonic_acts_before_the_enter_after_it_data()
+    {
+        QTest::addColumn<int>("mnemonic_page");
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<bool>("open_on_exit_before");
+        QTest::addColumn<QString>("pages_before");
+        QTest::addColumn<bool>("open_on_exit_after");
+        QTest::addColumn<int>("pages_converted");
+        QTest::newRow("Alt+O clears Open on exit") << finish << int(Qt::Key_O) << true << "" << false << 5;
+        QTest::newRow("Alt+O sets Open on exit") << finish << int(Qt::Key_O) << false << "" << true << 5;
+        QTest::newRow("Alt+A selects All") << select_files << int(Qt::Key_A) << false << "2-3" << false << 5;
+    }
+    void a_mnemonic_acts_before_the_enter_after_it()
+    {
+        QFETCH(int, mnemonic_page);
+        QFETCH(int, letter);
+        QFETCH(bool, open_on_exit_before);
+        QFETCH(QString, pages_before);
+        QFETCH(bool, open_on_exit_after);
+        QFETCH(int, pages_converted);
+        const std::string src = five_page_document();
+        const std::string dest = in_root("~/out/doc.txt");
+        store_settings({true, open_on_exit_before, src, dest, pages_before.toStdString(), ""});
+        const open_catcher opened;
+        const auto keys_on = [&](int id) {
+            return [&, id] {
+                if (mnemonic_page == id)
+                    press_key(static_cast<Qt::Key>(letter), Qt::AltModifier);
+                press_key(Qt::Key_Return);
+            };
+        };
+        script steps;
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), keys_on(select_files))
+            .then("finish", on_page(finish), keys_on(finish));
+        QCOMPARE(run_wizard(steps), 1);
+        QCOMPARE(page_breaks(read_file(dest)), pages_converted);
+        const stored_settings stored = load_settings();
+        QCOMPARE(stored.open_on_exit, open_on_exit_after);
+        QCOMPARE(stored.pages, std::string());
+        const std::vector<QUrl> expected_opened =
+            open_on_exit_after ? std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(dest))}
+                               : std::vector<QUrl>{};
+        QCOMPARE(opened.requests, expected_opened);
     }
 
     // After a failed run the error list can take the focus from the keyboard, and then

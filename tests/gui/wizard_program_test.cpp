@@ -3,7 +3,6 @@
 // that the program leaves in the store.
 // Qt's headers come first: the PDF library's headers define macros that clash with its names.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,17 +95,6 @@ void expect_unreadable(const failed_run& seen)
     QCOMPARE(seen.result, std::string(msg::finish_errors));
     QCOMPARE(seen.errors, unreadable + "\n\n");
 }
-
-// Catches the desktop's open requests for files, so the tests open nothing.
-class open_catcher : public QObject {
-    Q_OBJECT
-public:
-    open_catcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~open_catcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    std::vector<QUrl> requests;
-public slots:
-    void open(const QUrl& url) { requests.push_back(url); }
-};
 
 // An open file of the test's own, closed when it goes, also when a check fails half way.
 struct descriptor {

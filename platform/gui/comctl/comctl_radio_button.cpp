@@ -1,5 +1,6 @@
 #include "comctl_radio_button.h"
 
+#include "comctl_mnemonic.h"
 #include "plat_gui_constants.h"
 
 #include <QKeyEvent>
@@ -43,9 +44,9 @@ std::vector<QWidget*> group_of(QWidget* control)
     return group;
 }
 
-class auto_radio_button : public QRadioButton {
+class auto_radio_button : public clicked_at_once_by_mnemonic<QRadioButton> {
 public:
-    auto_radio_button(const QString& text, QWidget* parent) : QRadioButton(text, parent)
+    auto_radio_button(const QString& text, QWidget* parent) : clicked_at_once_by_mnemonic(text, parent)
     {
         // The group is the template's, not the toolkit's (every radio button of one parent).
         setAutoExclusive(false);
