@@ -56,7 +56,8 @@ public:
 
     // Controls of the page by id.
     plat::hwnd get_dlg_item(int id) const { return plat::get_dlg_item(window, id); }
-    std::string get_dlg_item_text(int id) const { return plat::get_dlg_item_text(window, id); }
+    // The control's text whole: a name is never cut to a shorter one.
+    std::string get_dlg_item_text(int id) const { return plat::get_dlg_item_text(window, id, plat::whole_text); }
     void set_dlg_item_text(int id, const std::string& text) const { plat::set_dlg_item_text(window, id, text); }
     int is_dlg_button_checked(int id) const { return plat::is_dlg_button_checked(window, id); }
     void check_dlg_button(int id, int state) const { plat::check_dlg_button(window, id, state); }

@@ -1,8 +1,11 @@
 #include "plat_follow_links.h"
 
+#include "plat_sticky_folder_rules.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -38,15 +41,22 @@ namespace {
 constexpr int most_links = 40;
 constexpr mode_t folder_mode = 0700;
 
-// The system's rule: a link is followed when its owner is the one who follows it, when its
-// folder is not both sticky and writable by everyone, or when the folder's owner owns it.
-bool protection_refuses(const struct stat& folder, const struct stat& link)
+// The number that `name` writes, when it is one a descriptor may have; else -1.
+int descriptor_number(const std::string& name)
 {
-    if (link.st_uid == ::geteuid())
-        return false;
-    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
-        return false;
-    return folder.st_uid != link.st_uid;
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(name.c_str());
+}
+
+// Whether `folder` is this process's folder of descriptors, whose entries are the system's
+// links to what each descriptor is open on.
+bool is_own_descriptor_folder(int folder)
+{
+    struct stat found {};
+    struct stat own {};
+    return ::fstat(folder, &found) == 0 && ::stat("/proc/self/fd", &own) == 0 && found.st_dev == own.st_dev &&
+           found.st_ino == own.st_ino;
 }
 
 owned_fd open_entry(int folder, const char* name)
@@ -67,7 +77,7 @@ int read_link(int folder, const owned_fd& link, const struct stat& status, std::
     struct stat folder_status {};
     if (::fstat(folder, &folder_status) != 0)
         return errno;
-    if (protection_refuses(folder_status, status))
+    if (link_protection_refuses(folder_status, status))
         return EACCES;
     // The system's own links (in /proc) report no size of their text.
     std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(status.st_size, PATH_MAX)) + 1);
@@ -106,6 +116,18 @@ int walk(const std::string& path, bool follow_last, path_end& end, bool make_fol
             if (last)
                 return EISDIR;
             continue;
+        }
+        // The descriptor's link leads to what it is open on, which may have no path at all
+        // (a pipe, a file since removed): the end is the descriptor.
+        if (last && follow_last) {
+            const int descriptor = descriptor_number(name);
+            if (descriptor >= 0 && is_own_descriptor_folder(at.get())) {
+                end.folder = std::move(at);
+                end.name = name;
+                end.descriptor = descriptor;
+                end.exists = ::fstat(descriptor, &end.status) == 0;
+                return 0;
+            }
         }
         owned_fd entry = open_entry(at.get(), name.c_str());
         if (!entry && errno == ENOENT && last) {
@@ -179,7 +201,9 @@ int find_path_end(const std::string& path, bool follow_last, path_end& end, bool
     path_end found;
     if (const int error = walk(path, follow_last, found, make_folders))
         return error;
-    if (const int error = system_agrees(path, follow_last, found))
+    // The system's look-up would follow the descriptor's link, which the walk does not.
+    if (found.descriptor < 0)
+        if (const int error = system_agrees(path, follow_last, found))
         return error;
     end = std::move(found);
     return 0;

@@ -1,10 +1,7 @@
 #pragma once
 // Finding what a path leads to, following its symbolic links as the system does, except
 // that a link which the system's link protection refuses is never followed, whatever the
-// machine's setting of that protection (fs.protected_symlinks): a link that lies in a
-// folder everyone may write and that has the sticky bit (as /tmp), and that is owned
-// neither by the user nor by the folder's owner. Another user may plant such a link to make
-// a program write, or read, a file of their choosing.
+// machine's setting of that protection (plat_sticky_folder_rules.h).
 //
 // The walk looks each component up once, through descriptors, so a name that is changed
 // meanwhile can't lead it elsewhere. The system then resolves the same path itself, so that
@@ -42,6 +39,11 @@ struct path_end {
     bool exists = false;
     // What the component is, a link not followed; meaningful when it exists.
     struct stat status {};
+    // When the path names a descriptor of this process through its folder of descriptors
+    // (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one of these) and the last
+    // link is followed: that descriptor. Its link is not followed: `exists` tells whether it
+    // is open, and `status` is what it is open on.
+    int descriptor = -1;
 };
 
 // Finds where `path` ends. Every link on the way is followed, the last component's only

@@ -2,10 +2,7 @@
 
 #include "message_table.h"
 #include "pdf_page_tree.h"
-#include "plat_error.h"
 #include "plat_open_regular.h"
-#include "plat_staging_file.h"
-#include "plat_write_all.h"
 #include "tk_exception.h"
 #include "tk_log.h"
 #include "tk_thread.h"
@@ -19,9 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,9 +132,27 @@ bool library_decrypts(PDFDoc& doc)
 // library itself keeps 32 bytes.
 constexpr std::size_t password_max_length = 127;
 
-// The library's abort test between its steps: only a stop request of the thread (the
-// wizard closing during a run) ends a page early.
-bool stop_requested(void*) { return tk_stop_requested_on_this_thread(); }
+// What the library's abort test between its steps knows of one page's display.
+struct display_state {
+    const std::function<void()>* inside_for_tests;
+    bool stopped = false;
+};
+
+// The library's abort test: only a stop request of the thread (the wizard closing during a
+// run) ends a page early, and the page's state notes that it did.
+bool stop_requested(void* data)
+{
+    auto* state = static_cast<display_state*>(data);
+    if (state->inside_for_tests != nullptr) {
+        const std::function<void()>* hook = state->inside_for_tests;
+        state->inside_for_tests = nullptr;
+        (*hook)();
+    }
+    if (!tk_stop_requested_on_this_thread())
+        return false;
+    state->stopped = true;
+    return true;
+}
 
 } // namespace
 
@@ -249,74 +262,23 @@ std::unique_ptr<PDFDoc> pdf_open_document(pdf_source_file& source, const std::op
     return checked_opening(std::make_unique<PDFDoc>(stream, given.owner, given.user, nullptr, on_rebuild));
 }
 
-namespace {
-
-[[noreturn]] void throw_system_error(int error)
+pdf_text_output::pdf_text_output(sink text_sink_, const pdf_text_settings& settings)
+    : text_sink(std::move(text_sink_))
 {
-    plat::set_last_error(error != 0 ? error : EIO);
-    throw tk_exception_ex();
-}
-
-} // namespace
-
-pdf_text_output::pdf_text_output(const std::string& dest, const pdf_text_settings& settings) : dest(dest)
-{
-    const int fd = plat::open_staging_file(dest);
-    if (fd < 0)
-        throw_system_error(errno);
-    staged = ::fdopen(fd, "w+b");
-    if (staged == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        throw_system_error(error);
-    }
     text_device = std::make_unique<TextOutputDev>(write, this, true, 0, false);
     text_device->setTextEOL(settings.end_of_line);
     text_device->setTextPageBreaks(settings.page_breaks);
 }
 
-pdf_text_output::~pdf_text_output()
-{
-    text_device.reset();
-    // Closing the staging file removes it.
-    std::fclose(staged);
-}
+pdf_text_output::~pdf_text_output() = default;
 
 void pdf_text_output::write(void* self, const char* text, int length)
 {
-    auto* out = static_cast<pdf_text_output*>(self);
-    if (out->write_error != 0 || length <= 0)
-        return;
-    errno = 0;
-    if (std::fwrite(text, 1, static_cast<std::size_t>(length), out->staged) != static_cast<std::size_t>(length))
-        out->write_error = errno != 0 ? errno : EIO;
+    if (length > 0)
+        static_cast<pdf_text_output*>(self)->text_sink(text, static_cast<std::size_t>(length));
 }
 
-void pdf_text_output::check() const
-{
-    if (write_error != 0)
-        throw_system_error(write_error);
-}
-
-void pdf_text_output::copy_into_destination()
-{
-    text_device.reset();
-    errno = 0;
-    if (std::fflush(staged) != 0 && write_error == 0)
-        write_error = errno != 0 ? errno : EIO;
-    check();
-    // The mode of a new file is that of fopen's "wb", which the umask then narrows.
-    const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw_system_error(errno);
-    int error = plat::copy_all(::fileno(staged), fd);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw_system_error(error);
-}
-
-void pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page)
+bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page, const std::function<void()>& inside_for_tests)
 {
     // The library displays a page that it counts but can't reach in its page tree as
     // nothing: the text would come out with the page missing, reported as a success.
@@ -324,6 +286,7 @@ void pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page)
         tk_log(1, "Page %d of %d can't be reached in the page tree", page, doc.getNumPages());
         throw tk_exception(msg::pdf_unreadable, 1);
     }
-    doc.displayPage(&out.device(), page, 72, 72, 0, false, true, false, stop_requested, nullptr);
-    out.check();
+    display_state state {inside_for_tests ? &inside_for_tests : nullptr};
+    doc.displayPage(&out.device(), page, 72, 72, 0, false, true, false, stop_requested, &state);
+    return !state.stopped;
 }

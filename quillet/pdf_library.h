@@ -6,7 +6,7 @@
 #include <PDFDoc.h>
 #include <TextOutputDev.h>
 
-#include <cstdio>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,40 +68,30 @@ inline std::optional<std::string> pdf_password_or_none(const std::string& passwo
     return password.empty() ? std::nullopt : std::optional<std::string>(password);
 }
 
-// The text output device of one run, in physical layout. The pages' text is staged in a
-// file that nobody else sees and that a crash leaves nowhere (plat::open_staging_file),
-// and reaches the destination only when copy_into_destination is called: a run that
-// fails before leaves the destination as it was. The destination is then opened once,
-// created or emptied, and written through that open file, so that a pipe's reader sees
-// one end of the text. A failed write (a full disk, say) is reported instead of lost.
+// The text output device of one run, in physical layout: the text of each page goes to
+// `sink` when the page's display ends, a few bytes at a time.
 class pdf_text_output {
 public:
-    // A staging file that can't be made, beside `dest` or in the temporary folder, is a
-    // level-1 tk_exception_ex with the system's text.
-    pdf_text_output(const std::string& dest, const pdf_text_settings& settings);
+    using sink = std::function<void(const char* bytes, std::size_t size)>;
+
+    pdf_text_output(sink text_sink, const pdf_text_settings& settings);
     ~pdf_text_output();
     pdf_text_output(const pdf_text_output&) = delete;
     pdf_text_output& operator=(const pdf_text_output&) = delete;
 
     TextOutputDev& device() { return *text_device; }
-    // A write that failed so far: a level-1 tk_exception_ex with the system's text.
-    void check() const;
-    // Ends the device and copies the staged text into the destination. A failed write so
-    // far, a destination that can't be opened, or a failed write or close of it throws as
-    // check() does.
-    void copy_into_destination();
 
 private:
     static void write(void* self, const char* text, int length);
 
-    std::string dest;
-    std::FILE* staged = nullptr;
+    sink text_sink;
     std::unique_ptr<TextOutputDev> text_device;
-    int write_error = 0;
 };
 
 // Writes one page's text into `out`: 72 dpi, no extra rotation, the crop box. The page
-// ends early, between library steps, when the calling thread was asked to stop. A page
-// that the library counts but can't reach throws the unreadable-document tk_exception; a
-// failed write throws as pdf_text_output::check().
-void pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page);
+// ends early, between library steps, when the calling thread was asked to stop: false then,
+// and the text written for the page is only a part of it. A page that the library counts
+// but can't reach throws the unreadable-document tk_exception. `inside_for_tests`, when
+// set, is called once from inside the display, at the library's first step.
+bool pdf_display_page(PDFDoc& doc, pdf_text_output& out, int page,
+                      const std::function<void()>& inside_for_tests = {});

@@ -2,6 +2,7 @@
 // The one converter of the process: the settings of a conversion, kept in the user's
 // settings store between runs, the PDF library's global settings for its lifetime, the
 // conversion run itself and the progress counters that a front end polls.
+#include "destination.h"
 #include "pdf_conversion_document.h"
 #include "pdf_library.h"
 #include "tk_converter.h"
@@ -71,6 +72,12 @@ public:
     // far, so that a test can hold the run at a page of its choosing whatever the machine's
     // speed. Empty in the programs. Set it before the run starts.
     std::function<void(std::uint32_t pages_done)> before_page_for_tests;
+    // For tests only: called on the run's thread from inside each page's display, with the
+    // pages done before it, so that a stop can land part way through a page.
+    std::function<void(std::uint32_t pages_done)> inside_page_for_tests;
+    // For tests only: called on the run's thread at each step of putting the text into the
+    // destination, so that a test can hold the run there.
+    std::function<void(destination_step)> before_destination_step_for_tests;
 
 private:
     pdf_conversion_document take_or_open_document();

@@ -34,10 +34,12 @@ std::unordered_map<QWidget*, window_host*>& windows()
 constexpr const char* id_property = "plat_id";
 
 // A text read into a buffer of `capacity` bytes: cut to capacity - 1 bytes, at a character
-// boundary so that the cut text stays valid.
+// boundary so that the cut text stays valid; whole for whole_text.
 std::string cut_to_buffer(const QString& text, int capacity)
 {
     std::string bytes = text.toLocal8Bit().toStdString();
+    if (capacity == whole_text)
+        return bytes;
     const std::size_t limit = capacity > 0 ? static_cast<std::size_t>(capacity - 1) : 0;
     if (bytes.size() <= limit)
         return bytes;

@@ -73,7 +73,10 @@ hwnd get_active_window();
 hwnd get_dlg_item(hwnd dialog, int id);
 int get_dlg_ctrl_id(hwnd control);
 bool set_window_text(hwnd window, const std::string& text);
-// The window's text cut to `capacity` - 1 bytes, as a read into a buffer of that size.
+// A capacity that reads a window's text whole.
+inline constexpr int whole_text = -1;
+// The window's text cut to `capacity` - 1 bytes, as a read into a buffer of that size;
+// whole for whole_text.
 std::string get_window_text(hwnd window, int capacity = 260);
 bool set_dlg_item_text(hwnd dialog, int id, const std::string& text);
 std::string get_dlg_item_text(hwnd dialog, int id, int capacity = 260);

@@ -1,6 +1,7 @@
 #include "qltagent_program.h"
 
 #include "console_options.h"
+#include "destination.h"
 #include "message_table.h"
 #include "pdf_conversion_document.h"
 #include "pdf_library.h"
@@ -36,6 +37,17 @@ namespace {
     fatal_exit(text);
 }
 
+// The destination's faults as this program tells them: a missing folder and a read-only
+// file that the user named with their own messages, the others as the run reports them.
+void refuse_destination(const destination_verdict& verdict, bool named_by_the_user)
+{
+    if (verdict.fault == destination_fault::folder_missing)
+        fatal_exit(msg::console_dest_path_missing);
+    if (verdict.fault == destination_fault::read_only && named_by_the_user)
+        fatal_exit(msg::console_dest_read_only);
+    throw_destination_fault(verdict);
+}
+
 // The checks on the inputs, in the order a user meets their messages. Fills in the default
 // destination (the source's folder and base name with ".txt") when none was given. Gives
 // the document opened and checked for `page_list`, for the run to convert.
@@ -51,27 +63,27 @@ pdf_conversion_document check_inputs(const std::vector<std::uint32_t>& page_list
     // file that the library can't open at all passes here and is reported by the run.
     pdf_conversion_document doc(cmd_src, pdf_password_or_none(cmd_pswd), page_list);
 
-    // The given name only: the default name below is checked by the run that creates it.
-    if (tk_is_file_exist(cmd_dest, tk_probe_read) && !tk_is_file_exist(cmd_dest, tk_probe_write))
-        fatal_exit(msg::console_dest_read_only);
-
-    if (cmd_dest.empty()) {
+    const bool named_by_the_user = !cmd_dest.empty();
+    if (!named_by_the_user) {
         tk_file_name name(cmd_src);
         name.set_ext(".txt");
         cmd_dest = name.get_full_name();
     }
-    if (!tk_is_path_exist(tk_file_name(cmd_dest).get_folder()))
-        fatal_exit(msg::console_dest_path_missing);
+    // The run judges the destination again, with the same check, before its first page.
+    const destination_verdict verdict = check_destination(cmd_dest, cmd_src);
+    if (!verdict.accepted())
+        refuse_destination(verdict, named_by_the_user);
     return doc;
 }
 
 } // namespace
 
-int qltagent_program(int argc, char* argv[], const std::function<void(std::uint32_t)>& before_page_for_tests)
+int qltagent_program(int argc, char* argv[], const qltagent_test_hooks& hooks)
 {
     quillet_convertor converter;
     error_handler handler;
-    converter.before_page_for_tests = before_page_for_tests;
+    converter.before_page_for_tests = hooks.before_page;
+    converter.before_destination_step_for_tests = hooks.before_destination_step;
     try {
         if (argc < 2 || argc > 5 || !parse_cmd_line(argc, argv))
             usage_exit();

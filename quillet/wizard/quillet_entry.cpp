@@ -1,5 +1,6 @@
 #include "quillet_entry.h"
 
+#include "destination.h"
 #include "g_finish_page.h"
 #include "g_welcome_page.h"
 #include "g_wizard_shell.h"
@@ -49,12 +50,14 @@ void register_image_file(int id, const char* resource)
 // state, so none of them may be destroyed under it: the settings are stored as the
 // converter's end would store them, and the process ends at once with the wizard's result,
 // without running a destructor or an exit handler. Only the standard output stream is
-// flushed: the run may hold the lock of the stream it writes.
+// flushed: the run may hold the lock of the stream it writes. A destination that the run is
+// replacing is first left whole.
 void end_the_run(progress_page& progress, quillet_convertor& converter, int result)
 {
     if (progress.stop_within(run_stop_wait_ms))
         return;
     tk_log(2, "The run did not stop within %u ms; the program ends without it", run_stop_wait_ms);
+    destination_hold_writes_for_exit();
     converter.serialize(true);
     std::fflush(stdout);
     std::_Exit(result);

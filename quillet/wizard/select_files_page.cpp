@@ -1,14 +1,11 @@
 #include "select_files_page.h"
 
+#include "destination.h"
 #include "g_file_dialogs.h"
 #include "g_wizard_shell.h"
 #include "message_table.h"
 #include "pdf_conversion_document.h"
 #include "pdf_library.h"
-#include "plat_error.h"
-#include "plat_folder_access.h"
-#include "plat_file_identity.h"
-#include "plat_file_kind.h"
 #include "quillet_convertor.h"
 #include "tk_default_dest.h"
 #include "tk_exception.h"
@@ -293,6 +290,9 @@ int sel_file_page::check_inputs()
         message_box(msg::enter_dest);
         return -1;
     }
+    // A name that can't be made full is refused, never cut to one that can: a shorter name
+    // names another file.
+    tk_file_name(converter->src);
     if (!tk_is_file_exist(converter->src, tk_probe_read)) {
         error_box(msg::source_missing);
         return -1;
@@ -310,44 +310,41 @@ int sel_file_page::check_inputs()
     std::string dest = converter->dest;
     if (dest.find(".txt") == std::string::npos)
         dest += ".txt";
+    // The run judges the destination again, with the same check, before its first page.
+    const destination_verdict verdict = check_destination(dest, converter->src);
+    if (verdict.fault == destination_fault::name_too_long)
+        throw_destination_fault(verdict);
     // A FIFO, a device or a socket can't hold the text: the run would block opening a FIFO
-    // that nobody reads, or write into a device. Looked up only, so nothing is opened here.
-    if (is_special_file(dest)) {
+    // that nobody reads, or write into a device.
+    if (verdict.kind == destination_kind::fifo || verdict.kind == destination_kind::device ||
+        verdict.kind == destination_kind::socket) {
         error_box(msg::dest_not_a_file);
         return -1;
     }
     // A name without a name part ("out/" becomes "out/.txt") would be written as a hidden
     // file, and a folder can't be written at all: either names no destination file.
-    if (tk_file_name(dest).name.empty() || tk_is_path_exist(dest)) {
+    if (tk_file_name(dest).name.empty() || verdict.kind == destination_kind::folder) {
         message_box(msg::enter_dest);
         return -1;
     }
-    // Writing the destination would destroy the source.
-    if (plat::same_file(converter->src, dest)) {
-        error_box(msg::dest_is_source);
+    switch (verdict.fault) {
+    case destination_fault::none:
+        break;
+    case destination_fault::read_only:
+        error_box(msg::dest_read_only);
         return -1;
+    case destination_fault::folder_missing:
+        error_box(msg::dest_path_missing);
+        return -1;
+    default:
+        // The source itself, or the system's reason.
+        throw_destination_fault(verdict);
     }
-
-    if (tk_is_file_exist(dest, tk_probe_read)) {
-        if (!tk_is_file_exist(dest, tk_probe_write)) {
-            error_box(msg::dest_read_only);
-            return -1;
-        }
+    if (verdict.exists()) {
         // The run replaces its text when it writes the destination; a run that fails leaves it.
         wizard_shell::instance();
         if (!wizard_shell::question(msg::dest_overwrite, MB_DEFBUTTON2))
             return -1;
-    } else {
-        const tk_file_name name(dest);
-        if (!tk_is_path_exist(name.get_folder())) {
-            error_box(msg::dest_path_missing);
-            return -1;
-        }
-        // The run could not create the file: the system's reason, and the page stays.
-        if (const int error = create_access_error(name.get_folder()); error != 0) {
-            set_last_error(error);
-            throw tk_exception_ex();
-        }
     }
     converter->dest = dest;
     return 0;

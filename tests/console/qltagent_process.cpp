@@ -155,7 +155,10 @@ std::string program_path() { return QLT_BINARY_DIR "/quillet/console/QLTAGENT"; 
 
 result run(const launch& how) { return finish(start(program_path(), {}, how)); }
 
-result run_held(const launch& how, std::uint32_t pages_done, const std::function<void()>& while_held)
+namespace {
+
+// Runs the held program, held at `hold` (qltagent_held's first argument).
+result run_held_at(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held)
 {
     int ready[2];
     int go[2];
@@ -165,7 +168,7 @@ result run_held(const launch& how, std::uint32_t pages_done, const std::function
     fcntl(ready[1], F_SETFD, 0);
     fcntl(go[0], F_SETFD, 0);
     const started child = start(QLT_BINARY_DIR "/tests/qltagent_held",
-                                {std::to_string(pages_done), std::to_string(ready[1]), std::to_string(go[0])}, how);
+                                {hold, std::to_string(ready[1]), std::to_string(go[0])}, how);
     close(ready[1]);
     close(go[0]);
     // The byte that tells that the run holds.
@@ -175,23 +178,40 @@ result run_held(const launch& how, std::uint32_t pages_done, const std::function
         close(go[1]);
         kill(child.pid, SIGKILL);
         const result ended = finish(child);
-        throw std::runtime_error("the run did not hold with " + std::to_string(pages_done) +
-                                 " pages done; it wrote: " + ended.out + ended.err);
+        throw std::runtime_error("the run did not hold at " + hold + "; it wrote: " + ended.out + ended.err);
     }
     try {
-        while_held();
+        while_held(child.pid);
     } catch (...) {
         close(go[1]);
         finish(child);
         throw;
     }
+    // A child that while_held ended has no reader on the pipe: the write fails, quietly.
+    struct sigaction ignore {};
+    struct sigaction saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
     const char go_on = 'g';
     const bool sent = write(go[1], &go_on, 1) == 1;
+    sigaction(SIGPIPE, &saved, nullptr);
     close(go[1]);
     const result done = finish(child);
-    if (!sent)
+    if (!sent && done.exit_code < 1000)
         throw std::runtime_error("the held run could not be let go on");
     return done;
+}
+
+} // namespace
+
+result run_held(const launch& how, std::uint32_t pages_done, const std::function<void()>& while_held)
+{
+    return run_held_at(how, std::to_string(pages_done), [&](pid_t) { while_held(); });
+}
+
+result run_held_at_step(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held)
+{
+    return run_held_at(how, hold, while_held);
 }
 
 } // namespace qltagent_process

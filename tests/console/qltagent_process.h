@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qltagent_process {
@@ -35,5 +36,11 @@ result run(const launch& how);
 // `while_held` runs then, in this process, and the run goes on after it. Throws when the
 // run does not hold there within a deadline (it ended, or hangs), having ended the child.
 result run_held(const launch& how, std::uint32_t pages_done, const std::function<void()>& while_held);
+
+// The same, held at `hold`: a number of pages done, or a step of putting the text into the
+// destination ("replacing", "renaming" or "writing_in_place"); `while_held` gets the child's
+// process id, so that it may signal the child. The child is let go on after it, when it
+// still runs.
+result run_held_at_step(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held);
 
 } // namespace qltagent_process

@@ -1,9 +1,11 @@
 #include "../fixtures/five_pages_text.h"
 #include "../fixtures/long_password.h"
 #include "../fixtures/two_columns_text.h"
+#include "../fixtures/minimal_pdf.h"
 #include "broken_page_trees.h"
 #include "engine_test_support.h"
 #include "message_table.h"
+#include "private_tmpfs.h"
 #include "quillet_convertor.h"
 #include "run_gate.h"
 #include "source_changes.h"
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +259,7 @@ TEST_F(run_test, a_destination_that_cannot_be_created_is_an_error_with_the_syste
     const std::string link = home.file("dangling.txt");
     ASSERT_EQ(symlink(home.file("missing-folder/out.txt").c_str(), link.c_str()), 0);
     ASSERT_EQ(mkdir(home.file("folder.txt").c_str(), 0755), 0);
+    test_support::make_socket(home.file("socket.txt"));
     const struct {
         std::string dest;
         int code;
@@ -263,6 +267,8 @@ TEST_F(run_test, a_destination_that_cannot_be_created_is_an_error_with_the_syste
         {home.file("missing-folder/out.txt"), ENOENT},
         {link, ENOENT},
         {home.file("folder.txt"), EISDIR},
+        // Known before the pages, as a folder is: it can't be opened to be written.
+        {home.file("socket.txt"), ENXIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dest);
@@ -275,6 +281,7 @@ TEST_F(run_test, a_destination_that_cannot_be_created_is_an_error_with_the_syste
             EXPECT_EQ(e.code, c.code);
             EXPECT_STREQ(e.what(), std::strerror(c.code));
         }
+        EXPECT_EQ(converter.pages_total, 0u);
         EXPECT_EQ(converter.pages_done, 0u);
     }
 
@@ -461,3 +468,227 @@ TEST_F(run_test, another_run_into_the_same_file_meanwhile_leaves_one_copy)
 }
 
 } // namespace
+
+namespace {
+
+// What the process holds open of files that have no name: the staged text while a run
+// converts (the folder each lies in, and what it is).
+struct unnamed_file {
+    std::string folder;
+    struct stat status;
+};
+
+std::vector<unnamed_file> unnamed_files_held_open()
+{
+    std::vector<unnamed_file> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        const std::string unnamed = " (deleted)";
+        if (error || target.size() <= unnamed.size() || target.front() != '/' ||
+            target.compare(target.size() - unnamed.size(), unnamed.size(), unnamed) != 0)
+            continue;
+        struct stat status {};
+        if (stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            found.push_back({std::filesystem::path(target).parent_path().string(), status});
+    }
+    return found;
+}
+
+// A document of `pages` pages of `lines` lines each: enough steps in a page for the
+// library to look for a stop request part way through it.
+std::string document_of(int pages, int lines)
+{
+    minimal_pdf::document doc;
+    for (int k = 1; k <= pages; ++k) {
+        std::vector<std::string> text;
+        for (int line = 1; line <= lines; ++line)
+            text.push_back("Page " + std::to_string(k) + " line " + std::to_string(line) + " of the long document");
+        doc.pages.push_back(minimal_pdf::text_page(text));
+    }
+    return minimal_pdf::render(doc);
+}
+
+} // namespace
+
+// While the pages are converted their text is in a file of no name, beside the destination,
+// that only the user may open: nothing new shows in the folder.
+TEST_F(run_test, the_text_is_staged_where_nobody_sees_it)
+{
+    prepare("five_pages.pdf", "", "");
+    test_support::write_file(converter.dest, "old content");
+    const std::set<std::string> files_before = test_support::files_below(home.path());
+    std::vector<unnamed_file> while_converting;
+    std::set<std::string> files_while_converting;
+    converter.before_page_for_tests = [&](std::uint32_t pages_done) {
+        if (pages_done != 2)
+            return;
+        while_converting = unnamed_files_held_open();
+        files_while_converting = test_support::files_below(home.path());
+    };
+    converter.convert_document();
+    EXPECT_EQ(files_while_converting, files_before);
+    ASSERT_EQ(while_converting.size(), 1u);
+    EXPECT_EQ(while_converting[0].folder, home.path().string());
+    EXPECT_EQ(while_converting[0].status.st_nlink, 0u);
+    EXPECT_EQ(while_converting[0].status.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(converter.dest), five_pages({1, 2, 3, 4, 5}));
+    EXPECT_TRUE(unnamed_files_held_open().empty());
+}
+
+// A stop whose source changed before it keeps the destination: the pages converted may
+// not be those of the document that was opened.
+TEST_F(run_test, a_stop_after_the_source_changed_keeps_the_destination)
+{
+    prepare("five_pages.pdf", "", "");
+    const std::string original = read_file(fixture("five_pages.pdf"));
+    converter.src = home.file("changing.pdf");
+    test_support::write_dated_source(converter.src, original);
+    test_support::write_file(converter.dest, "old content");
+    test_support::run_gate gate;
+    gate.allow(2);
+    converter.before_page_for_tests = gate.hook();
+    testing::internal::CaptureStdout();
+    conversion_thread thread;
+    thread.start();
+    gate.wait_until_held_at(2);
+    test_support::source_changes[0].apply(converter.src, original);
+    thread.terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(converter.finished);
+    EXPECT_EQ(read_file(converter.dest), "old content");
+}
+
+// A stop that lands inside a page's display cuts that page short: it is not kept, and the
+// pages before it are, each as an uninterrupted run gives it.
+TEST_F(run_test, a_stop_inside_a_page_keeps_only_the_whole_pages_before_it)
+{
+    prepare("five_pages.pdf", "", "");
+    converter.src = home.file("long.pdf");
+    test_support::write_file(converter.src, document_of(4, 40));
+    converter.convert_document();
+    const std::string whole = read_file(converter.dest);
+    const std::size_t second_break = whole.find('\f', whole.find('\f') + 1);
+    ASSERT_NE(second_break, std::string::npos);
+
+    converter.pages_done = 0;
+    converter.finished = false;
+    std::atomic<bool> inside {false};
+    converter.inside_page_for_tests = [&](std::uint32_t pages_done) {
+        if (pages_done != 2)
+            return;
+        inside = true;
+        // Held inside page 3 until the stop request comes.
+        test_support::wait_until([] { return tk_stop_requested_on_this_thread(); });
+    };
+    testing::internal::CaptureStdout();
+    conversion_thread thread;
+    thread.start();
+    ASSERT_TRUE(test_support::wait_until([&] { return inside.load(); }));
+    thread.terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(converter.pages_done, 2u);
+    EXPECT_EQ(read_file(converter.dest), whole.substr(0, second_break + 1));
+}
+
+// On a disk with room for the text once but not twice, the destination holds its old bytes
+// or the whole text, never a part of it: in one step the staged file takes its place; a file
+// that must be written in place (it has another link) fails before its old text is touched.
+// A new destination is whole or not there.
+TEST_F(run_test, a_small_disk_leaves_the_old_text_or_the_whole_new_one)
+{
+    // About 40 KB of text: ten pages of the file system.
+    std::string range;
+    for (int k = 0; k < 240; ++k)
+        range += (k == 0 ? "" : ",") + std::string("1-5");
+    prepare("five_pages.pdf", "", range);
+    std::string whole;
+    for (int k = 0; k < 240; ++k)
+        whole += five_pages({1, 2, 3, 4, 5});
+    const std::string disk = home.file("disk");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    const struct {
+        const char* name;
+        bool exists;
+        bool other_link;
+        const char* expected;
+    } cases[] = {
+        {"replaced in one step", true, false, "whole"},
+        {"written in place", true, true, "old"},
+        {"new", false, false, "whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        converter.pages_done = 0;
+        const int result = test_support::run_in_child(
+            [&] { return test_support::mount_private_tmpfs(disk, 13 * 4096); },
+            [&] {
+                converter.dest = disk + "/out.txt";
+                if (c.exists)
+                    test_support::write_file(converter.dest, "old");
+                if (c.other_link)
+                    std::filesystem::create_hard_link(converter.dest, disk + "/other.txt");
+                bool failed = false;
+                try {
+                    converter.convert_document();
+                } catch (const tk_exception& e) {
+                    failed = e.code == ENOSPC;
+                }
+                const bool there = std::filesystem::exists(converter.dest);
+                const std::string text = there ? read_file(converter.dest) : "";
+                const std::string outcome = !there ? "absent" : text == whole ? "whole" : text == "old" ? "old" : "part";
+                std::fprintf(stderr, "%s: %s%s\n", c.name, outcome.c_str(), failed ? " (no room)" : "");
+                return outcome == c.expected && (c.other_link ? read_file(disk + "/other.txt") == "old" : true) ? 0 : 1;
+            });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// A program that ends at once (the wizard whose run does not stop in time) first lets a
+// replacement under way end: it does not leave the destination cut short.
+TEST_F(run_test, a_program_ending_at_once_waits_for_the_replacement_under_way)
+{
+    prepare("five_pages.pdf", "", "");
+    const std::string whole = five_pages({1, 2, 3, 4, 5});
+    const int result = test_support::run_in_child([] { return true; }, [&] {
+        // Another link makes the run write the file in place, where a part could be seen.
+        test_support::write_file(converter.dest, std::string(4096, 'o'));
+        std::filesystem::create_hard_link(converter.dest, home.file("other.txt"));
+        std::atomic<bool> held {false};
+        std::atomic<bool> go {false};
+        converter.before_destination_step_for_tests = [&](destination_step step) {
+            if (step != destination_step::writing_in_place)
+                return;
+            held = true;
+            test_support::wait_until([&] { return go.load(); });
+        };
+        std::thread run([&] { converter.convert_document(); });
+        if (!test_support::wait_until([&] { return held.load(); }))
+            return 1;
+        std::atomic<pid_t> ending_thread {0};
+        std::atomic<bool> ended {false};
+        std::string seen_at_the_end;
+        std::thread ending([&] {
+            ending_thread = gettid();
+            destination_hold_writes_for_exit();
+            seen_at_the_end = read_file(converter.dest);
+            ended = true;
+        });
+        // The ending thread waits on the lock: asleep in the system, and not ended.
+        const bool waits = test_support::wait_until([&] {
+            if (ended || ending_thread == 0)
+                return ended.load();
+            const std::string stat =
+                read_file("/proc/self/task/" + std::to_string(ending_thread.load()) + "/stat");
+            const std::size_t state = stat.rfind(')') + 2;
+            return state < stat.size() && stat[state] == 'S';
+        });
+        const bool ended_early = ended;
+        go = true;
+        run.join();
+        ending.join();
+        std::fprintf(stderr, "waits %d, ended early %d, seen %zu bytes\n", waits, ended_early, seen_at_the_end.size());
+        return waits && !ended_early && seen_at_the_end == whole ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}

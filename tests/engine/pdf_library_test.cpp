@@ -245,133 +245,36 @@ TEST(pdf_library, a_file_without_read_access_gives_a_document_that_is_not_valid)
     EXPECT_EQ(result, 0);
 }
 
-std::string convert_pages(const std::string& src, const std::string& dest, std::initializer_list<int> pages,
+// The text of `pages` of `src` as the device hands it over.
+std::string convert_pages(const std::string& src, std::initializer_list<int> pages,
                           const pdf_text_settings& settings = {})
 {
     const auto doc = pdf_open_document(src, std::nullopt);
-    pdf_text_output out(dest, settings);
+    std::string text;
+    pdf_text_output out([&text](const char* bytes, std::size_t size) { text.append(bytes, size); }, settings);
     for (int page : pages)
-        pdf_display_page(*doc, out, page);
-    out.copy_into_destination();
-    return test_support::read_file(dest);
+        EXPECT_TRUE(pdf_display_page(*doc, out, page));
+    return text;
 }
 
 TEST(pdf_library, writes_latin1_text_with_dos_lines_and_a_page_break_per_page)
 {
     pdf_library library;
-    test_support::temp_dir dir;
-    EXPECT_EQ(convert_pages(fixture("latin1.pdf"), dir.file("latin1.txt"), {1}),
-              "Caf\xe9 M\xfcller Stra\xdf" "e\r\n\f");
-    EXPECT_EQ(convert_pages(fixture("five_pages.pdf"), dir.file("five.txt"), {4, 2}),
+    EXPECT_EQ(convert_pages(fixture("latin1.pdf"), {1}), "Caf\xe9 M\xfcller Stra\xdf" "e\r\n\f");
+    EXPECT_EQ(convert_pages(fixture("five_pages.pdf"), {4, 2}),
               "Fixture page 4 of 5\r\nWord delta\r\n\fFixture page 2 of 5\r\nWord bravo\r\n\f");
 }
 
 TEST(pdf_library, keeps_only_the_text_inside_the_crop_box)
 {
     pdf_library library;
-    test_support::temp_dir dir;
-    EXPECT_EQ(convert_pages(fixture("crop_box.pdf"), dir.file("crop.txt"), {1}), "Inside the crop box\r\n\f");
+    EXPECT_EQ(convert_pages(fixture("crop_box.pdf"), {1}), "Inside the crop box\r\n\f");
 }
 
 TEST(pdf_library, keeps_the_physical_layout_of_a_page_shown_at_72_dpi)
 {
     pdf_library library;
-    test_support::temp_dir dir;
-    EXPECT_EQ(convert_pages(fixture("two_columns.pdf"), dir.file("columns.txt"), {1}), fixture_text::two_columns);
-}
-
-// The device creates or empties its destination: no text of an earlier file stays.
-TEST(pdf_library, empties_the_destination)
-{
-    pdf_library library;
-    test_support::temp_dir dir;
-    test_support::write_file(dir.file("out.txt"), "before, and longer than the page's text\n");
-    EXPECT_EQ(convert_pages(fixture("latin1.pdf"), dir.file("out.txt"), {1}), "Caf\xe9 M\xfcller Stra\xdf" "e\r\n\f");
-}
-
-void expect_system_error(const std::function<void()>& step, int code)
-{
-    try {
-        step();
-        ADD_FAILURE() << "no exception";
-    } catch (const tk_exception& e) {
-        EXPECT_EQ(e.level, 1);
-        EXPECT_EQ(e.code, code);
-        EXPECT_STREQ(e.what(), std::strerror(code));
-    }
-}
-
-// The pages' text reaches the destination only when the device copies it in: until then
-// an existing destination keeps its bytes, and a missing one is not made.
-TEST(pdf_library, the_destination_is_written_only_when_the_text_is_copied_in)
-{
-    pdf_library library;
-    test_support::temp_dir dir;
-    const auto doc = pdf_open_document(fixture("five_pages.pdf"), std::nullopt);
-    const std::string kept = dir.file("kept.txt");
-    test_support::write_file(kept, "before");
-    {
-        pdf_text_output out(kept, {});
-        pdf_display_page(*doc, out, 2);
-        EXPECT_EQ(test_support::read_file(kept), "before");
-    }
-    EXPECT_EQ(test_support::read_file(kept), "before");
-    {
-        pdf_text_output out(dir.file("new.txt"), {});
-        pdf_display_page(*doc, out, 2);
-    }
-    // Nothing of the staged text is left beside the destination either.
-    EXPECT_EQ(test_support::files_below(dir.path()), std::set<std::string> {"kept.txt"});
-}
-
-TEST(pdf_library, a_destination_that_cannot_be_opened_is_an_error_with_the_system_text)
-{
-    pdf_library library;
-    test_support::temp_dir dir;
-    const auto doc = pdf_open_document(fixture("five_pages.pdf"), std::nullopt);
-    expect_system_error(
-        [&] {
-            pdf_text_output out(dir.file("no/such/folder.txt"), {});
-            pdf_display_page(*doc, out, 1);
-            out.copy_into_destination();
-        },
-        ENOENT);
-}
-
-// A full disk is reported, not lost: one that fills while the text is staged (a file size
-// limit stands in for it) before the destination is opened, so the destination keeps its
-// bytes; one that fills while the text is copied in when the copy fails.
-TEST(pdf_library, a_failed_write_is_an_error_with_the_system_text)
-{
-    pdf_library library;
-    const auto doc = pdf_open_document(fixture("five_pages.pdf"), std::nullopt);
-    expect_system_error(
-        [&] {
-            pdf_text_output out("/dev/full", {});
-            pdf_display_page(*doc, out, 1);
-            out.copy_into_destination();
-        },
-        ENOSPC);
-
-    test_support::temp_dir dir;
-    const std::string dest = dir.file("kept.txt");
-    test_support::write_file(dest, "before");
-    for (const int pages : {5, 1000}) {
-        SCOPED_TRACE(pages);
-        const int result = test_support::run_with_file_size_limit(64, [&] {
-            try {
-                pdf_text_output out(dest, {});
-                for (int page = 0; page < pages; ++page)
-                    pdf_display_page(*doc, out, 1 + page % 5);
-                out.copy_into_destination();
-            } catch (const tk_exception& e) {
-                return e.level == 1 && e.code == EFBIG && std::string(e.what()) == std::strerror(EFBIG) ? 0 : 1;
-            }
-            return 2;
-        });
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(test_support::read_file(dest), "before");
-    }
+    EXPECT_EQ(convert_pages(fixture("two_columns.pdf"), {1}), fixture_text::two_columns);
 }
 
 struct config_case {
@@ -483,8 +386,7 @@ TEST(pdf_library, installs_the_global_settings_for_its_lifetime)
         EXPECT_EQ(globalParams->getTextEncodingName(), "UTF-8");
         EXPECT_TRUE(globalParams->getErrQuiet());
         EXPECT_EQ(library.text_settings().end_of_line, eolUnix);
-        test_support::temp_dir dir;
-        EXPECT_EQ(convert_pages(fixture("latin1.pdf"), dir.file("utf8.txt"), {1}, library.text_settings()),
+        EXPECT_EQ(convert_pages(fixture("latin1.pdf"), {1}, library.text_settings()),
                   "Caf\xc3\xa9 M\xc3\xbcller Stra\xc3\x9f" "e\n\f");
     }
     EXPECT_EQ(globalParams, nullptr);

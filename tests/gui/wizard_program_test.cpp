@@ -552,7 +552,8 @@ private slots:
         const std::string unreadable = as_reported(msg::pdf_unreadable);
         // The source changes into garbage while the overwrite question waits.
         QTest::newRow("source spoiled after the checks") << true << QString::fromStdString(unreadable);
-        // A link into a folder that does not exist: the run can't create the destination.
+        // The destination becomes a link into a folder that does not exist while the question
+        // waits: the run judges it again and can't create the file it leads to.
         QTest::newRow("destination a link into a missing folder") << false << QString::fromLatin1(std::strerror(ENOENT));
     }
 
@@ -563,10 +564,7 @@ private slots:
         const std::string src = out("doc.pdf");
         const std::string dest = out("doc.txt");
         write_file(src, read_file(fixture("five_pages.pdf")));
-        if (spoil_source)
-            write_file(dest, "old");
-        else
-            QVERIFY(symlink(out("missing/doc.txt").c_str(), dest.c_str()) == 0);
+        write_file(dest, "old");
         store_settings({true, true, "", "", "", ""});
         std::string run_box, result_text, errors_text;
         bool errors_shown = false, errors_read_only = false, hint_hidden = false, cancel_help_off = false;
@@ -574,10 +572,17 @@ private slots:
         if (spoil_source)
             to_failing_run(steps, src, dest);
         else
-            to_select_files(steps).then("select files", on_page(select_files), [&] {
-                fill(src, dest);
-                click_sheet(plat::ID_PSNEXT);
-            });
+            to_select_files(steps)
+                .then("select files", on_page(select_files),
+                      [&] {
+                          fill(src, dest);
+                          click_sheet(plat::ID_PSNEXT);
+                      })
+                .then("overwrite question", box_says(msg::dest_overwrite), [&] {
+                    std::filesystem::remove(dest);
+                    std::filesystem::create_symlink(out("missing/doc.txt"), dest);
+                    answer("&Yes");
+                });
         steps.then("the run's error box", [] { return !box_text().isEmpty(); }, [&] {
                  run_box = box_text().toStdString();
                  answer("OK");
@@ -1055,6 +1060,67 @@ private slots:
         QCOMPARE(test_support::files_below(area), files_before);
         pollfd watch {reader.fd, POLLIN, 0};
         QCOMPARE(::poll(&watch, 1, 0), 0);
+    }
+
+    // A name too long to be a file name is refused whole, never cut to the name that its
+    // first characters make: here those name an existing file, which keeps its bytes.
+    void names_too_long_are_refused_whole_data()
+    {
+        QTest::addColumn<bool>("source");
+        QTest::newRow("the destination") << false;
+        QTest::newRow("the source") << true;
+    }
+    void names_too_long_are_refused_whole()
+    {
+        QFETCH(bool, source);
+        const std::string folder = out("area");
+        std::filesystem::create_directory(folder);
+        // 259 characters, the longest full path a name may have, then 24 more.
+        const std::string cut = folder + "/" + std::string(259 - folder.size() - 5, 'n') + ".txt";
+        QCOMPARE(cut.size(), std::size_t(259));
+        const std::string whole = cut + "-and-24-more-characters!";
+        QCOMPARE(whole.size(), std::size_t(283));
+        const std::string kept = source ? read_file(fixture("five_pages.pdf")) : std::string("keep me");
+        write_file(cut, kept);
+        refused_on_next(
+            [&] {
+                if (source)
+                    fill(whole, out("out.txt"));
+                else
+                    fill(fixture("five_pages.pdf"), whole);
+            },
+            msg::path_too_long);
+        QCOMPARE(read_file(cut), kept);
+        QCOMPARE(test_support::files_below(folder), std::set<std::string>{cut.substr(folder.size() + 1)});
+    }
+
+    // What another user planted in a folder that everyone may write and that has the sticky
+    // bit is refused on Next, whatever the machine's protection settings, with the system's
+    // reason: a link to a file of the user's, one that leads nowhere, a file of theirs.
+    void destination_planted_by_another_user_is_refused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to the user's file") << "to-mine.txt";
+        QTest::newRow("a link that leads nowhere") << "dangling.txt";
+        QTest::newRow("a file of theirs") << "planted.txt";
+    }
+    void destination_planted_by_another_user_is_refused()
+    {
+        QFETCH(QString, planted);
+        if (!test_support::can_plant_links())
+            QSKIP("only root can make files that another user owns");
+        const std::string shared = out("shared");
+        test_support::make_folder(shared, 01777);
+        write_file(out("mine.txt"), "mine");
+        test_support::plant_link(out("mine.txt"), shared + "/to-mine.txt");
+        test_support::plant_link(out("made-elsewhere.txt"), shared + "/dangling.txt");
+        write_file(shared + "/planted.txt", "theirs");
+        test_support::give_away(shared + "/planted.txt");
+        refused_on_next([&] { fill(fixture("five_pages.pdf"), shared + "/" + planted.toStdString()); },
+                        std::strerror(EACCES));
+        QCOMPARE(read_file(out("mine.txt")), std::string("mine"));
+        QCOMPARE(read_file(shared + "/planted.txt"), std::string("theirs"));
+        QVERIFY(!std::filesystem::exists(out("made-elsewhere.txt")));
     }
 
     // A destination without a name part, or one that names a folder once ".txt" is added, is

@@ -627,7 +627,7 @@ private slots:
         QCOMPARE(QString::fromStdString(test_support::read_file(viewer_dir.file("args"))).trimmed(), arguments);
     }
 
-    void controls_notify_their_page_and_read_into_260_byte_buffers()
+    void controls_notify_their_page_and_read_whole()
     {
         sheet_run sheet;
         std::string read_back;
@@ -651,7 +651,8 @@ private slots:
             if (command.second != EN_CHANGE)
                 seen.push_back(command);
         QCOMPARE(seen, focus_and_click);
-        QCOMPARE(read_back, std::string(259, 'x'));
+        // A name is never cut to a shorter one, which would name another file.
+        QCOMPARE(read_back, std::string(300, 'x'));
     }
 
     void a_sheet_without_pages_cannot_be_made()

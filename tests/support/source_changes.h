@@ -73,6 +73,12 @@ inline const source_change source_changes[] = {
     {"appended to, as an incremental save does",
      [](const std::string& path, const std::string& original) { write_file(path, original + "\n% saved again\n"); },
      true},
+    // Only the size tells this one: the modification time is what it was.
+    {"appended to, with its modification time set back",
+     [](const std::string& path, const std::string& original) {
+         write_dated_source(path, original + "\n% saved again\n");
+     },
+     true},
     // The run reads the file it opened, which another program's rename leaves as it was.
     {"replaced by a rename",
      [](const std::string& path, const std::string& original) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <grp.h>
 #include <map>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -126,6 +129,23 @@ void make_fifo(const std::string& path, mode_t mode)
         throw std::system_error(errno, std::generic_category(), "mkfifo " + path);
 }
 
+void make_socket(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const bool fits = path.size() < sizeof address.sun_path;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int error =
+        fd < 0 ? errno
+               : (!fits ? ENAMETOOLONG
+                        : (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno));
+    if (fd >= 0)
+        close(fd);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "socket " + path);
+}
+
 void set_mode(const std::string& path, mode_t mode)
 {
     if (chmod(path.c_str(), mode) != 0)
@@ -216,7 +236,7 @@ namespace {
 // Runs `body` in a forked child once `prepare` has made it ready (255 when it could not);
 // gives what run_unprivileged gives. `caller` names the helper in the message of a child
 // that hangs.
-int run_in_child(const char* caller, const std::function<bool()>& prepare, const std::function<int()>& body)
+int run_named_child(const char* caller, const std::function<bool()>& prepare, const std::function<int()>& body)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -243,9 +263,14 @@ int run_in_child(const char* caller, const std::function<bool()>& prepare, const
 
 } // namespace
 
+int run_in_child(const std::function<bool()>& prepare, const std::function<int()>& body)
+{
+    return run_named_child("run_in_child", prepare, body);
+}
+
 int run_unprivileged(const std::function<int()>& body)
 {
-    return run_in_child("run_unprivileged", drop_privileges, body);
+    return run_named_child("run_unprivileged", drop_privileges, body);
 }
 
 bool limit_file_size(std::size_t bytes)
@@ -256,7 +281,7 @@ bool limit_file_size(std::size_t bytes)
 
 int run_with_file_size_limit(std::size_t bytes, const std::function<int()>& body)
 {
-    return run_in_child("run_with_file_size_limit", [bytes] { return limit_file_size(bytes); }, body);
+    return run_named_child("run_with_file_size_limit", [bytes] { return limit_file_size(bytes); }, body);
 }
 
 void open_to_everyone(const std::filesystem::path& path)

@@ -34,8 +34,10 @@ private:
 std::string read_file(const std::string& path);
 // Creates or empties the file and writes `bytes` into it; throws when any step fails.
 void write_file(const std::string& path, const std::string& bytes);
-// Makes a FIFO, or sets a file's mode bits; both throw when they fail.
+// Makes a FIFO, a socket that nobody listens on, or sets a file's mode bits; each throws
+// when it fails.
 void make_fifo(const std::string& path, mode_t mode = 0600);
+void make_socket(const std::string& path);
 void set_mode(const std::string& path, mode_t mode);
 
 // How long a test waits for what a healthy run gives in milliseconds, also under the
@@ -73,6 +75,11 @@ bool drop_privileges();
 
 // How long run_unprivileged waits for its child: far longer than any test's child takes.
 inline constexpr std::chrono::seconds unprivileged_wait {120};
+
+// Runs `body` in a forked child once `prepare` has made it ready; returns the value that
+// `body` returned, or -1 when `prepare` failed, the child died, or it still ran after
+// unprivileged_wait (it is then killed, and the error stream says so).
+int run_in_child(const std::function<bool()>& prepare, const std::function<int()>& body);
 
 // Runs `body` in a forked child that has called drop_privileges(); returns the value
 // that `body` returned, or -1 when the child could not drop them, died, or still ran after
