@@ -7,8 +7,8 @@
 //                                       tells when the file can't be written;
 //   gui_finish_page_ex<Converter, Id>   adds "Open on exit" with its hint, and opens the
 //                                       result with the desktop's viewer on Finish.
-// Converter is the singleton converter class (instance, get_instance, dest, open_on_exit,
-// store_profile). The page offers neither Back nor Cancel nor Help.
+// Converter is the singleton converter class (instance, get_instance, dest, dest_written,
+// open_on_exit, store_profile). The page offers neither Back nor Cancel nor Help.
 #include "g_file_dialogs.h"
 #include "g_wizard_page.h"
 #include "g_wizard_shell.h"
@@ -238,15 +238,17 @@ public:
     }
 
     // Stores the box's state (checked only counts, also when hidden) and opens the result
-    // when it is set. The destination is opened where it is: this platform redirects no
-    // writes of the program, so there is no other place to look for it.
+    // when it is set and the run wrote it: a run that failed left the destination as it
+    // found it, another document's text or no file, which is no result of this run. The
+    // destination is opened where it is: this platform redirects no writes of the program,
+    // so there is no other place to look for it.
     bool on_finish() override
     {
         tk_log(1, "gui_finish_page_ex::on_finish");
         const bool open = this->is_dlg_button_checked(g_finish::open_on_exit_id) == plat::BST_CHECKED;
         Converter* converter = Converter::get_instance();
         converter->open_on_exit = open;
-        if (!open)
+        if (!open || !converter->dest_written)
             return true;
         tk_log(2, "Right before opening '%s'", converter->dest.c_str());
         const std::string path = converter->dest;

@@ -77,12 +77,15 @@ void quillet_convertor::convert_document()
     if (stopped || tk_stop_requested_on_this_thread()) {
         // A stopped run keeps the pages converted before the stop, unless they may not be
         // those of the document that was opened.
-        if (!document.source_changed())
+        if (!document.source_changed()) {
             text.commit(src);
+            dest_written = true;
+        }
         return;
     }
     document.check_after_conversion();
     text.commit(src);
+    dest_written = true;
 }
 
 pdf_conversion_document quillet_convertor::take_or_open_document()

@@ -63,6 +63,9 @@ public:
     // Written by the run's thread, read by the wizard's user-interface thread.
     std::atomic<std::uint32_t> pages_done {0};
     std::atomic<std::uint32_t> pages_total {0};
+    // Set by the run once the text is in the destination; the wizard's Finish opens only
+    // a destination that the run wrote.
+    std::atomic<bool> dest_written {false};
     std::vector<std::uint32_t> page_list;
 
     // For tests only: called on the run's thread before each page with the pages done so

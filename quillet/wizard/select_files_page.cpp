@@ -163,6 +163,12 @@ bool sel_file_page::page_init()
     enable_ctrl(range_edit, !pages.empty());
     if (!pages.empty())
         set_dlg_item_text(range_edit, pages);
+
+    // Without a source the user starts by typing its name, unless a field enabled above took
+    // the focus. A stored source keeps the focus off its field: leaving the field proposes a
+    // destination, which would replace the stored one.
+    if (converter->src.empty() && !has_password && pages.empty())
+        set_focus(get_dlg_item(src_edit));
     return true;
 }
 

@@ -79,12 +79,15 @@ Qt::Key key_named(const QString& word)
 
 } // namespace
 
-void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+namespace {
+
+// The window on top, made the active one; null (with a warning) when there is none.
+QWindow* window_to_type_in()
 {
     QWidget* window = window_on_top();
     if (window == nullptr || window->windowHandle() == nullptr) {
         qWarning("no window to press a key in");
-        return;
+        return nullptr;
     }
     // A user types into the window on top, which the desktop has made the active one. The
     // offscreen platform activates a window only some events after showing it, and none when
@@ -95,8 +98,23 @@ void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers)
         if (!QTest::qWaitForWindowActive(window))
             qWarning("the window on top did not become active");
     }
+    return window->windowHandle();
+}
+
+} // namespace
+
+void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
     // Through the window system's entry, as a key of the keyboard arrives.
-    QTest::keyClick(window->windowHandle(), key, modifiers);
+    if (QWindow* window = window_to_type_in())
+        QTest::keyClick(window, key, modifiers);
+}
+
+void type_text(const QString& text)
+{
+    for (const QChar character : text)
+        if (QWindow* window = window_to_type_in())
+            QTest::keyClick(window, character.toLatin1());
 }
 
 void press_keys(const QString& words)

@@ -34,6 +34,8 @@ void type_and_accept(QFileDialog* dialog, const QString& name);
 void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Presses keys named by words, in order: "Tab", "Backtab", "Enter", "Space", "Escape".
 void press_keys(const QString& words);
+// Types `text` (Latin-1 characters) key by key into the window on top, as press_key does.
+void type_text(const QString& text);
 // The control that has the keyboard focus in the window on top; null when none has.
 QWidget* focused_control();
 

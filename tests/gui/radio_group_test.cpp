@@ -56,8 +56,8 @@ const dialog_template& radio_dialog()
 }
 
 // The dialog's object: starts with the first radio button of each group checked, keeps the
-// clicks that its radio buttons report and answers each, as the select-files page does, by
-// giving the edit of the first group the focus.
+// clicks that its radio buttons report and answers a click on Second, as the select-files
+// page answers one on "Pages:", by giving the edit of the first group the focus.
 class radio_dialog_object : public window_object {
 public:
     bool ProcessWindowMessage(hwnd, unsigned msg, wparam w, lparam, lresult& result, unsigned map_id) override
@@ -78,7 +78,8 @@ public:
             end_dialog(window, id);
         else if (hiword(w) == BN_CLICKED && id != first_edit && id != group_edit) {
             clicks.append(id);
-            set_focus(get_dlg_item(window, group_edit));
+            if (id == second)
+                set_focus(get_dlg_item(window, group_edit));
         }
         return true;
     }
@@ -166,7 +167,7 @@ private slots:
 
     // The arrows stay in the group of the focused radio button, go round at its ends and pass
     // over its other controls and its disabled radio buttons. The focus stays on the button
-    // reached, although the dialog's answer to the click gave the edit the focus.
+    // reached, unless the dialog's answer to its click moves it (Second gives the edit it).
     void the_arrows_move_through_the_group_data()
     {
         QTest::addColumn<int>("start");
@@ -175,13 +176,13 @@ private slots:
         QTest::addColumn<int>("focus");
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<QList<int>>("checked");
-        QTest::newRow("Down to the next") << int(first) << int(Qt::Key_Down) << 0 << int(second)
+        QTest::newRow("Down to the next") << int(first) << int(Qt::Key_Down) << 0 << int(group_edit)
                                           << QList<int>{second} << QList<int>{second, other};
-        QTest::newRow("Right to the next") << int(first) << int(Qt::Key_Right) << 0 << int(second)
+        QTest::newRow("Right to the next") << int(first) << int(Qt::Key_Right) << 0 << int(group_edit)
                                            << QList<int>{second} << QList<int>{second, other};
         QTest::newRow("Up round to the last") << int(first) << int(Qt::Key_Up) << 0 << int(third)
                                               << QList<int>{third} << QList<int>{third, other};
-        QTest::newRow("Left to the previous") << int(third) << int(Qt::Key_Left) << 0 << int(second)
+        QTest::newRow("Left to the previous") << int(third) << int(Qt::Key_Left) << 0 << int(group_edit)
                                               << QList<int>{second} << QList<int>{second, other};
         QTest::newRow("Down round to the checked first, no click")
             << int(third) << int(Qt::Key_Down) << 0 << int(first) << QList<int>{} << QList<int>{first, other};

@@ -120,6 +120,9 @@ void put(int id, const std::string& text) { set_window_text(item(id), text); }
 std::string text_of(int id) { return get_window_text(item(id), 4096); }
 void fill(const std::string& src, const std::string& dest)
 {
+    // The page gives an empty PDF field the focus on arrival; it leaves the field while it is
+    // still empty, which proposes nothing.
+    focus(sel_file_page::dest_edit);
     put(sel_file_page::src_edit, src);
     put(sel_file_page::dest_edit, dest);
 }

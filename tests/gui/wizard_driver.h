@@ -77,8 +77,8 @@ void click(int id);
 // Puts `text` into an edit of the current page without moving the focus (as a paste).
 void put(int id, const std::string& text);
 std::string text_of(int id);
-// Fills the select-files page's source and destination without moving the focus, so no
-// destination is proposed.
+// Fills the select-files page's source and destination as a user who starts with the text
+// file: the focus goes to the destination first, and the filled source proposes nothing.
 void fill(const std::string& src, const std::string& dest);
 bool checked(int id);
 bool enabled(int id);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include "g_error_dialogs.h"
 #include "g_finish_page.h"
@@ -33,6 +34,7 @@ using namespace wizard_test;
 using gui_test::focused_control;
 using gui_test::press_key;
 using gui_test::press_keys;
+using gui_test::type_text;
 using gui_test::when_modal;
 using test_support::read_file;
 using test_support::write_file;
@@ -75,6 +77,15 @@ void keys_in_next_window(const QString& keys)
     });
 }
 
+// Keeps the text of every box that the wizard shows while the script runs.
+void record_boxes(script& steps, std::vector<QString>& boxes)
+{
+    steps.watching([&boxes] {
+        if (!box_text().isEmpty() && (boxes.empty() || boxes.back() != box_text()))
+            boxes.push_back(box_text());
+    });
+}
+
 } // namespace
 
 class wizard_keyboard_test : public QObject {
@@ -82,6 +93,22 @@ class wizard_keyboard_test : public QObject {
 
 private:
     std::unique_ptr<test_support::temp_dir> root;
+
+    // A name with "~" for the test's folder.
+    std::string in_root(QString name) const
+    {
+        return name.replace(QLatin1Char('~'), QString::fromStdString(root->path().string())).toStdString();
+    }
+
+    // The five-page document ~/docs/doc.pdf, beside the empty folder ~/out; returns its name.
+    std::string five_page_document() const
+    {
+        std::filesystem::create_directories(root->file("docs"));
+        std::filesystem::create_directories(root->file("out"));
+        const std::string src = root->file("docs/doc.pdf");
+        write_file(src, read_file(fixture("five_pages.pdf")));
+        return src;
+    }
 
 private slots:
     void initTestCase()
@@ -235,39 +262,60 @@ private slots:
     }
 
     // A stored source and destination converted from the keyboard alone: Alt+T goes to the
-    // destination, Tab on past its "Browse..." to the checked "All", Down checks "Pages:",
-    // which enables the range edit while the focus stays on the button, and Tab reaches the
-    // edit; Enter there presses Next, Enter on the finish page Finish.
-    void page_two_alone_is_converted_by_keyboard()
+    // destination, Tab on past its "Browse..." to the checked "All". Down checks "Pages:",
+    // which enables the range edit and gives it the focus, so the range typed next lands
+    // there. Shift+Tab back to "Pages:" and Up check "All" again, which disables the edit and
+    // keeps the focus, so the range typed then goes nowhere. Enter presses Next, Enter on the
+    // finish page Finish.
+    void the_range_is_chosen_by_keyboard_data()
     {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("focus_after_keys");
+        QTest::addColumn<bool>("range_enabled");
+        QTest::addColumn<QString>("stored_pages");
+        QTest::addColumn<QList<int>>("converted");
+        QTest::newRow("Down to Pages:") << QList<int>{Qt::Key_Down} << QList<int>{page::range_edit} << true << "2-3"
+                                        << QList<int>{2, 3};
+        QTest::newRow("Down to Pages:, back and Up to All")
+            << QList<int>{Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Up}
+            << QList<int>{page::range_edit, page::some_pages_radio, page::all_pages_radio} << false << ""
+            << QList<int>{1, 2, 3};
+    }
+    void the_range_is_chosen_by_keyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, focus_after_keys);
+        QFETCH(bool, range_enabled);
+        QFETCH(QString, stored_pages);
+        QFETCH(QList<int>, converted);
         const std::string src = root->file("doc.pdf");
         const std::string dest = root->file("doc.txt");
         test_support::write_file(src, long_document(3));
         store_settings({true, false, src, dest, "", ""});
-        std::vector<int> seen;
-        bool range_enabled = false;
+        QList<int> seen;
+        bool range_was_enabled = false;
         script steps;
         steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
             .then("select files", on_page(select_files), [&] {
                 press_key(Qt::Key_T, Qt::AltModifier);
-                seen.push_back(focused_id());
-                for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab}) {
-                    press_key(key);
-                    seen.push_back(focused_id());
+                seen.append(focused_id());
+                for (int key : QList<int>{Qt::Key_Tab, Qt::Key_Tab} + keys) {
+                    press_key(static_cast<Qt::Key>(key));
+                    seen.append(focused_id());
                 }
-                range_enabled = enabled(page::range_edit);
-                press_key(Qt::Key_2);
+                range_was_enabled = enabled(page::range_edit);
+                type_text("2-3");
                 press_key(Qt::Key_Return);
             })
             .then("finish", on_page(finish), [] { press_key(Qt::Key_Return); });
         QCOMPARE(run_wizard(steps), 1);
-        QCOMPARE(seen, (std::vector<int>{page::dest_edit, page::browse_dest_button, page::all_pages_radio,
-                                         page::some_pages_radio, page::range_edit}));
-        QVERIFY(range_enabled);
+        QCOMPARE(seen, QList<int>({page::dest_edit, page::browse_dest_button, page::all_pages_radio}) + focus_after_keys);
+        QCOMPARE(range_was_enabled, range_enabled);
         const std::string text = test_support::read_file(dest);
-        QCOMPARE(page_breaks(text), 1);
-        QVERIFY(text.find("Page 2 of 3") != std::string::npos);
-        QCOMPARE(load_settings().pages, std::string("2"));
+        QCOMPARE(page_breaks(text), int(converted.size()));
+        for (int k : converted)
+            QVERIFY(text.find("Page " + std::to_string(k) + " of 3") != std::string::npos);
+        QCOMPARE(QString::fromStdString(load_settings().pages), stored_pages);
     }
 
     // The script's next step waits until the act before it has returned, also when that act
@@ -311,19 +359,10 @@ private slots:
         QFETCH(QString, dest_before);
         QFETCH(QString, typed);
         QFETCH(QString, converted);
-        const auto in_root = [this](QString name) {
-            return name.replace(QLatin1Char('~'), QString::fromStdString(root->path().string())).toStdString();
-        };
-        std::filesystem::create_directories(root->file("docs"));
-        std::filesystem::create_directories(root->file("out"));
-        const std::string src = root->file("docs/doc.pdf");
-        write_file(src, read_file(fixture("five_pages.pdf")));
+        const std::string src = five_page_document();
         std::vector<QString> boxes;
         script steps;
-        steps.watching([&boxes] {
-            if (!box_text().isEmpty() && (boxes.empty() || boxes.back() != box_text()))
-                boxes.push_back(box_text());
-        });
+        record_boxes(steps, boxes);
         to_select_files(steps)
             .then("select files", on_page(select_files), [&] {
                 put(page::dest_edit, in_root(dest_before));
@@ -347,6 +386,70 @@ private slots:
         QCOMPARE(run_wizard(steps), 1);
         QCOMPARE(boxes, std::vector<QString>{});
         QCOMPARE(page_breaks(read_file(in_root(converted))), 5);
+    }
+
+    // On arrival the select-files page gives the focus to the field the user types into
+    // first: the empty PDF field, or a password or range field that the stored settings
+    // enabled. A stored source keeps the focus off the PDF field (on Next, where the welcome
+    // page left it): leaving that field would replace the stored destination by a proposal.
+    void arrival_gives_the_focus_to_the_field_to_type_in_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("nothing stored") << "" << "" << "" << page::src_edit;
+        QTest::newRow("a range stored") << "" << "2-3" << "" << page::range_edit;
+        QTest::newRow("a password stored") << "" << "" << "secret" << page::password_edit;
+        QTest::newRow("a source stored") << "/docs/a.pdf" << "" << "" << plat::ID_PSNEXT;
+    }
+    void arrival_gives_the_focus_to_the_field_to_type_in()
+    {
+        QFETCH(QString, src);
+        QFETCH(QString, pages);
+        QFETCH(QString, password);
+        store_settings({true, false, src.toStdString(), "", pages.toStdString(), password.toStdString()});
+        int focus_on_arrival = 0;
+        script steps;
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), [&] { focus_on_arrival = focused_id(); });
+        cancel_and_confirm(steps);
+        QCOMPARE(run_wizard(steps), 0);
+        QTEST(focus_on_arrival, "focus");
+    }
+
+    // Enter on the welcome page, then, with nothing stored, the document's name typed and
+    // Enter converts it into the proposed text file; with both names stored, Enter converts
+    // into the stored text file. "~" is the test's folder.
+    void typing_on_arrival_then_enter_converts_data()
+    {
+        QTest::addColumn<QString>("stored_dest");
+        QTest::addColumn<QString>("converted");
+        QTest::newRow("nothing stored, the name typed") << "" << "~/home/doc.txt";
+        QTest::newRow("names stored") << "~/out/mine.txt" << "~/out/mine.txt";
+    }
+    void typing_on_arrival_then_enter_converts()
+    {
+        QFETCH(QString, stored_dest);
+        QFETCH(QString, converted);
+        const std::string src = five_page_document();
+        const bool stored = !stored_dest.isEmpty();
+        if (stored)
+            store_settings({true, false, src, in_root(stored_dest), "", ""});
+        std::vector<QString> boxes;
+        script steps;
+        record_boxes(steps, boxes);
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), [&] {
+                if (!stored)
+                    type_text(QString::fromStdString(src));
+                press_key(Qt::Key_Return);
+            })
+            .then("finish", on_page(finish), [] { press_key(Qt::Key_Return); });
+        QCOMPARE(run_wizard(steps), 1);
+        QCOMPARE(boxes, std::vector<QString>{});
+        QCOMPARE(page_breaks(read_file(in_root(converted))), 5);
+        QCOMPARE(QString::fromStdString(load_settings().dest), QString::fromStdString(in_root(converted)));
     }
 
     // Enter in a PDF field whose name is too long for a destination to be proposed tells so
@@ -453,6 +556,56 @@ private slots:
         QVERIFY(stayed);
         QVERIFY(reached_box);
         QVERIFY(!load_settings().open_on_exit);
+    }
+
+    // A mnemonic that toggles a check box or selects a radio button acts at once, so that
+    // Enter right after it sees the new state: Alt+O on the finish page stores and acts on
+    // the new "Open on exit"; Alt+A on the select-files page, with both names and a range
+    // stored, converts every page.
+    void a_mnemonic_acts_before_the_enter_after_it_data()
+    {
+        QTest::addColumn<int>("mnemonic_page");
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<bool>("open_on_exit_before");
+        QTest::addColumn<QString>("pages_before");
+        QTest::addColumn<bool>("open_on_exit_after");
+        QTest::addColumn<int>("pages_converted");
+        QTest::newRow("Alt+O clears Open on exit") << finish << int(Qt::Key_O) << true << "" << false << 5;
+        QTest::newRow("Alt+O sets Open on exit") << finish << int(Qt::Key_O) << false << "" << true << 5;
+        QTest::newRow("Alt+A selects All") << select_files << int(Qt::Key_A) << false << "2-3" << false << 5;
+    }
+    void a_mnemonic_acts_before_the_enter_after_it()
+    {
+        QFETCH(int, mnemonic_page);
+        QFETCH(int, letter);
+        QFETCH(bool, open_on_exit_before);
+        QFETCH(QString, pages_before);
+        QFETCH(bool, open_on_exit_after);
+        QFETCH(int, pages_converted);
+        const std::string src = five_page_document();
+        const std::string dest = in_root("~/out/doc.txt");
+        store_settings({true, open_on_exit_before, src, dest, pages_before.toStdString(), ""});
+        const open_catcher opened;
+        const auto keys_on = [&](int id) {
+            return [&, id] {
+                if (mnemonic_page == id)
+                    press_key(static_cast<Qt::Key>(letter), Qt::AltModifier);
+                press_key(Qt::Key_Return);
+            };
+        };
+        script steps;
+        steps.then("welcome", on_page(welcome), [] { press_key(Qt::Key_Return); })
+            .then("select files", on_page(select_files), keys_on(select_files))
+            .then("finish", on_page(finish), keys_on(finish));
+        QCOMPARE(run_wizard(steps), 1);
+        QCOMPARE(page_breaks(read_file(dest)), pages_converted);
+        const stored_settings stored = load_settings();
+        QCOMPARE(stored.open_on_exit, open_on_exit_after);
+        QCOMPARE(stored.pages, std::string());
+        const std::vector<QUrl> expected_opened =
+            open_on_exit_after ? std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(dest))}
+                               : std::vector<QUrl>{};
+        QCOMPARE(opened.requests, expected_opened);
     }
 
     // After a failed run the error list can take the focus from the keyboard, and then

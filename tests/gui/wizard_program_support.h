@@ -3,7 +3,12 @@
 // below a fresh temporary folder), the test documents, and a generated long document.
 #include "test_support.h"
 
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
 #include <string>
+#include <vector>
 
 namespace wizard_test {
 
@@ -27,5 +32,16 @@ void store_settings(const stored_settings& settings);
 
 // How many form feeds (one per converted page) a text holds.
 int page_breaks(const std::string& text);
+
+// Catches the desktop's open requests for files while it lives, so the tests open nothing.
+class open_catcher : public QObject {
+    Q_OBJECT
+public:
+    open_catcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~open_catcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<QUrl> requests;
+public slots:
+    void open(const QUrl& url) { requests.push_back(url); }
+};
 
 } // namespace wizard_test

@@ -3,7 +3,6 @@
 // that the program leaves in the store.
 // Qt's headers come first: the PDF library's headers define macros that clash with its names.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,17 +95,6 @@ void expect_unreadable(const failed_run& seen)
     QCOMPARE(seen.result, std::string(msg::finish_errors));
     QCOMPARE(seen.errors, unreadable + "\n\n");
 }
-
-// Catches the desktop's open requests for files, so the tests open nothing.
-class open_catcher : public QObject {
-    Q_OBJECT
-public:
-    open_catcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~open_catcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    std::vector<QUrl> requests;
-public slots:
-    void open(const QUrl& url) { requests.push_back(url); }
-};
 
 // An open file of the test's own, closed when it goes, also when a check fails half way.
 struct descriptor {
@@ -554,7 +542,9 @@ private slots:
     }
 
     // The run fails after the checks passed: its error box comes from the worker, and the
-    // finish page lists the error instead of the success text.
+    // finish page lists the error instead of the success text. "Open on exit", stored on,
+    // stays on but hidden, and Finish opens nothing: the destination is not this run's text
+    // (the previous one, or no file at all).
     void failed_run_is_listed_on_the_finish_page_data()
     {
         QTest::addColumn<bool>("spoil_source");
@@ -575,6 +565,7 @@ private slots:
         const std::string dest = out("doc.txt");
         write_file(src, read_file(fixture("five_pages.pdf")));
         write_file(dest, "old");
+        store_settings({true, true, "", "", "", ""});
         std::string run_box, result_text, errors_text;
         bool errors_shown = false, errors_read_only = false, hint_hidden = false, cancel_help_off = false;
         script steps;
@@ -616,6 +607,8 @@ private slots:
         QCOMPARE(errors_text, report + "\n\n");
         QVERIFY(hint_hidden);
         QVERIFY(cancel_help_off);
+        QCOMPARE(opened->requests, std::vector<QUrl>{});
+        QVERIFY(load_settings().open_on_exit);
         // Not deleted on Yes, nor written by the failed run; a link stays a link to nothing.
         if (spoil_source) {
             QCOMPARE(read_file(dest), std::string("old"));

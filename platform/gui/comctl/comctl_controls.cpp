@@ -1,5 +1,6 @@
 #include "comctl_controls.h"
 
+#include "comctl_mnemonic.h"
 #include "comctl_radio_button.h"
 #include "plat_gui_constants.h"
 #include "plat_library.h"
@@ -25,9 +26,9 @@ namespace {
 
 // The plain check box: a click is reported to the program, which sets the new state;
 // the box does not toggle itself.
-class plain_check_box : public QCheckBox {
+class plain_check_box : public clicked_at_once_by_mnemonic<QCheckBox> {
 public:
-    using QCheckBox::QCheckBox;
+    using clicked_at_once_by_mnemonic::clicked_at_once_by_mnemonic;
 
 protected:
     void nextCheckState() override {}
@@ -64,7 +65,7 @@ QWidget* create_button(unsigned style, const QString& text, QWidget* parent)
     case plat::BS_CHECKBOX:
         return new plain_check_box(text, parent);
     case plat::BS_AUTOCHECKBOX:
-        return new QCheckBox(text, parent);
+        return new clicked_at_once_by_mnemonic<QCheckBox>(text, parent);
     case plat::BS_AUTORADIOBUTTON:
         return create_auto_radio_button(text, parent);
     case plat::BS_GROUPBOX:

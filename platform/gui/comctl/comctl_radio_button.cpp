@@ -1,9 +1,9 @@
 #include "comctl_radio_button.h"
 
+#include "comctl_mnemonic.h"
 #include "plat_gui_constants.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QRadioButton>
 #include <QVariant>
 #include <QWidget>
@@ -44,9 +44,9 @@ std::vector<QWidget*> group_of(QWidget* control)
     return group;
 }
 
-class auto_radio_button : public QRadioButton {
+class auto_radio_button : public clicked_at_once_by_mnemonic<QRadioButton> {
 public:
-    auto_radio_button(const QString& text, QWidget* parent) : QRadioButton(text, parent)
+    auto_radio_button(const QString& text, QWidget* parent) : clicked_at_once_by_mnemonic(text, parent)
     {
         // The group is the template's, not the toolkit's (every radio button of one parent).
         setAutoExclusive(false);
@@ -76,19 +76,16 @@ protected:
             return;
         }
         const bool backward = key == Qt::Key_Up || key == Qt::Key_Left;
-        QPointer<auto_radio_button> target = neighbour(backward);
-        if (target.isNull())
+        auto_radio_button* target = neighbour(backward);
+        if (target == nullptr)
             return;
-        const Qt::FocusReason reason = backward ? Qt::BacktabFocusReason : Qt::TabFocusReason;
-        target->setFocus(reason);
+        target->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         if (target->isChecked())
             return;
-        // Reached by the keyboard, the button is checked and reports a click to its window.
-        // The focus stays where the key put it, also when the window's answer to the click
-        // moved it (a page that enables a control gives that control the focus).
+        // Reached by the keyboard, the button is checked and reports a click to its window,
+        // after the focus has moved: the window's answer has the last word, as it has after
+        // a click or the space bar (a page that enables a control gives it the focus).
         target->click();
-        if (!target.isNull())
-            target->setFocus(reason);
     }
 
 private:

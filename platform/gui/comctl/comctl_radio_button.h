@@ -4,7 +4,8 @@
 // the next one with it. Checking an automatic radio button (a click, BM_SETCHECK, an arrow
 // key) clears the other automatic radio buttons of its group; the checked radio button is
 // the group's tab stop, the others are no tab stops. In a radio button the arrow keys move
-// to the previous or next radio button of the group.
+// the focus to the previous or next radio button of the group, which they check; the click
+// it then reports may move the focus on.
 #include <QString>
 
 class QAbstractButton;
