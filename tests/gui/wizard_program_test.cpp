@@ -21,16 +21,19 @@
 #include "plat_gui_constants.h"
 #include "progress_page.h"
 #include "quillet_convertor.h"
+#include "pdf_library.h"
 #include "planted_links.h"
 #include "run_gate.h"
 #include "select_files_page.h"
 #include "source_changes.h"
 #include "test_support.h"
 #include "tk_exception.h"
+#include "tk_thread.h"
 #include "wizard_driver.h"
 #include "wizard_program_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -742,6 +745,41 @@ private slots:
         const stored_settings stored = load_settings();
         QCOMPARE(stored.src, src);
         QCOMPARE(stored.dest, out("doc.txt"));
+    }
+
+    // Cancel, answered Yes, while the run is inside a page's display: the stop cuts that page
+    // short, and only the whole pages before it are kept, each as the uninterrupted
+    // conversion gives it.
+    void cancel_inside_a_page_keeps_whole_pages_only()
+    {
+        const std::string src = out("doc.pdf");
+        write_file(src, long_document(5));
+        std::atomic<bool> inside {false};
+        script steps;
+        to_select_files(steps)
+            .then("select files", on_page(select_files), [&] {
+                quillet_convertor::instance()->inside_page_for_tests = [&](std::uint32_t pages_done) {
+                    if (pages_done != 2)
+                        return;
+                    inside = true;
+                    // Held inside page 3 until Cancel's Yes asks the run to stop.
+                    test_support::wait_until([] { return tk_stop_requested_on_this_thread(); });
+                };
+                fill(src, out("doc.txt"));
+                click_sheet(plat::ID_PSNEXT);
+            })
+            .then("run inside page 3", [&] { return inside.load(); }, [] { click_sheet(plat::IDCANCEL); })
+            .then("exit question", box_says(msg::exit_question), [] { answer("&Yes"); });
+        QCOMPARE(run_wizard(steps), 0);
+
+        pdf_library library;
+        const auto doc = pdf_open_document(src, std::nullopt);
+        std::string uninterrupted;
+        pdf_text_output device([&](const char* bytes, std::size_t size) { uninterrupted.append(bytes, size); },
+                               library.text_settings());
+        for (const int page : {1, 2})
+            QVERIFY(pdf_display_page(*doc, device, page));
+        QCOMPARE(read_file(out("doc.txt")), uninterrupted);
     }
 
     // Cancel while the run is blocked in a system call that never returns (before its first
