@@ -309,11 +309,6 @@ int run_unprivileged(const unprivileged_area& area, const std::function<int()>& 
     return run_in_child("run_unprivileged", enter, body);
 }
 
-int run_unprivileged(const std::function<int()>& body)
-{
-    return run_in_child("run_unprivileged", drop_privileges, body);
-}
-
 bool limit_file_size(std::size_t bytes)
 {
     const rlimit limit {bytes, bytes};

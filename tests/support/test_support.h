@@ -120,7 +120,6 @@ inline constexpr std::chrono::seconds unprivileged_wait {120};
 // `body` returned, or -1 when the child could not drop them, died, or still ran after
 // unprivileged_wait (it is then killed, and the error stream says so).
 int run_unprivileged(const unprivileged_area& area, const std::function<int()>& body);
-int run_unprivileged(const std::function<int()>& body);
 
 // Makes the calling process unable to write files past `bytes` bytes, as on a disk that
 // is full by then: a write past the limit fails with EFBIG instead of raising SIGXFSZ.
