@@ -324,7 +324,6 @@ void open_to_everyone(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
     fs::permissions(path, fs::perms::all, fs::perm_options::add);
-    // The temporary folder's parent must be passable too; /tmp already is.
 }
 
 void open_tree_to_everyone(const std::filesystem::path& root)

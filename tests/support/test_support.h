@@ -130,8 +130,9 @@ bool limit_file_size(std::size_t bytes);
 // run_unprivileged gives.
 int run_with_file_size_limit(std::size_t bytes, const std::function<int()>& body);
 
-// Makes a folder and what it holds reachable for the unprivileged user (for the
-// folders the children work in); harmless when that user is the owner.
+// Gives every user all access to a file or folder (for one that a test makes inside an
+// unprivileged_area, whose own folders the child may already reach); harmless when that user
+// is the owner.
 void open_to_everyone(const std::filesystem::path& path);
 // The same for `root` and everything below it (a home the children store settings in).
 void open_tree_to_everyone(const std::filesystem::path& root);
