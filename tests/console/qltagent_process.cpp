@@ -34,11 +34,21 @@ std::vector<std::string> child_environment(const std::filesystem::path& home)
 }
 
 // The build and source trees need not be open to other users: an unprivileged child
-// gets its own copies, in its home, of the program and of a leak checker's suppressions.
-void stage_for_unprivileged(const std::filesystem::path& home, std::string& program,
-                            std::vector<std::string>& environment)
+// gets its own copies, in its home, of the program and of a leak checker's suppressions,
+// and the area's environment.
+void stage_for_unprivileged(const launch& how, std::string& program, std::vector<std::string>& environment)
 {
     namespace fs = std::filesystem;
+    const fs::path& home = how.unprivileged->home();
+    if (how.home != home)
+        throw std::invalid_argument("an unprivileged run's home must be its area's: " + how.home.string());
+    for (const auto& [name, value] : how.unprivileged->environment()) {
+        const std::string prefix = name + "=";
+        std::erase_if(environment, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+        if (value)
+            environment.push_back(prefix + *value);
+    }
+
     const fs::path copy = home / "QLTAGENT";
     fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -95,8 +105,8 @@ struct started {
 started start(std::string program, const std::vector<std::string>& leading, const launch& how)
 {
     std::vector<std::string> environment = child_environment(how.home);
-    if (how.unprivileged)
-        stage_for_unprivileged(how.home, program, environment);
+    if (how.unprivileged != nullptr)
+        stage_for_unprivileged(how, program, environment);
     std::vector<std::string> arguments = leading;
     arguments.insert(arguments.begin(), program);
     arguments.insert(arguments.end(), how.arguments.begin(), how.arguments.end());
@@ -119,7 +129,7 @@ started start(std::string program, const std::vector<std::string>& leading, cons
             _exit(127);
         if (chdir(how.cwd.c_str()) != 0)
             _exit(127);
-        if (how.unprivileged && !test_support::drop_privileges())
+        if (how.unprivileged != nullptr && !test_support::drop_privileges())
             _exit(127);
         if (how.file_size_limit > 0 && !test_support::limit_file_size(how.file_size_limit))
             _exit(127);

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built QLTAGENT as a child process with its own settings home, and collects
 // what it wrote on its two streams and its exit code as the shell sees it.
+#include "test_support.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,9 @@ struct launch {
     std::vector<std::string> arguments; // after the program's name
     std::filesystem::path home;         // HOME; XDG_CONFIG_HOME is its ".config"
     std::filesystem::path cwd;          // the child's current directory
-    bool unprivileged = false;          // as root, drop its privileges before the program starts
+    // When set, the child drops root's privileges before the program starts and takes the
+    // area's environment (run_unprivileged); `home` must then be the area's home.
+    const test_support::unprivileged_area* unprivileged = nullptr;
     unsigned time_limit_seconds = 60;   // ends the child (SIGALRM) after that long
     std::size_t file_size_limit = 0;    // no file written past that many bytes (a full disk); 0: none
 };

@@ -97,27 +97,29 @@ std::string expand(std::string text, const std::string& work)
     return text;
 }
 
-// The working folder every case starts in.
-void prepare_work(const fs::path& work)
+// The working folder every case starts in: the area's, which an unprivileged run reaches.
+void prepare_work(const test_support::unprivileged_area& area)
 {
-    const auto fixture = [](const char* name) { return fs::path(QLT_FIXTURES_DIR) / name; };
+    const fs::path& work = area.path();
+    const auto copy = [&area](const char* fixture, const char* name) {
+        area.copy_in(QLT_FIXTURES_DIR "/" + std::string(fixture), name);
+    };
     fs::create_directories(work / "sub");
-    fs::copy_file(fixture("five_pages.pdf"), work / "doc.pdf");
-    fs::copy_file(fixture("five_pages.pdf"), work / "report");
-    fs::copy_file(fixture("five_pages.pdf"), work / "guarded.pdf");
-    fs::copy_file(fixture("five_pages.pdf"), work / "secret.pdf");
-    fs::copy_file(fixture("five_pages_aes_256.pdf"), work / "locked.pdf"); // user password "user-secret"
-    fs::copy_file(fixture("not_a_pdf.pdf"), work / "garbage.pdf");
-    fs::copy_file(fixture("two_columns.pdf"), work / "columns.pdf");
-    fs::copy_file(fixture("five_pages.pdf"), work / "notes.txt"); // a PDF document under another name
+    copy("five_pages.pdf", "doc.pdf");
+    copy("five_pages.pdf", "report");
+    copy("five_pages.pdf", "guarded.pdf");
+    copy("five_pages.pdf", "secret.pdf");
+    copy("five_pages_aes_256.pdf", "locked.pdf"); // user password "user-secret"
+    copy("not_a_pdf.pdf", "garbage.pdf");
+    copy("two_columns.pdf", "columns.pdf");
+    copy("five_pages.pdf", "notes.txt"); // a PDF document under another name
     fs::create_hard_link(work / "doc.pdf", work / "link.pdf");
     write_file((work / "readonly.txt").string(), "keep me");
     write_file((work / "guarded.txt").string(), "keep me");
     write_file((work / "kept.txt").string(), "keep me");
     fs::create_symlink(work / "nowhere" / "out.txt", work / "dangling.txt");
     // A folder the user may read but not write, with a document in it.
-    fs::create_directories(work / "closed");
-    fs::copy_file(QLT_FIXTURES_DIR "/five_pages.pdf", work / "closed" / "doc.pdf");
+    copy("five_pages.pdf", "closed/doc.pdf");
     fs::permissions(work / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(work / "readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -136,7 +138,7 @@ struct console_case {
     std::string dest_bytes = {};
     // The settings stored afterwards; none: those from before the run.
     std::optional<settings> stored = std::nullopt;
-    bool unprivileged = false;
+    bool unprivileged = false; // the run drops root's privileges
     std::size_t file_size_limit = 0; // as on a full disk: no file written past it
 };
 
@@ -245,22 +247,20 @@ class qltagent : public testing::TestWithParam<console_case> {};
 TEST_P(qltagent, command_line)
 {
     const console_case& c = GetParam();
-    test_support::settings_home home;
-    const fs::path work = home.path() / "work";
-    prepare_work(work);
+    const test_support::unprivileged_area area;
+    const test_support::settings_home home(area);
+    const fs::path& work = area.path();
+    prepare_work(area);
     settings seeded = before_run;
     transfer_settings(seeded, true);
-    if (c.unprivileged) {
-        test_support::open_to_everyone(home.path());
-        test_support::open_to_everyone(work);
+    if (c.unprivileged)
         test_support::open_to_everyone(work / "sub");
-    }
     const auto files_before = test_support::files_below(work);
 
     std::vector<std::string> arguments;
     for (const auto& argument : c.arguments)
         arguments.push_back(expand(argument, work.string()));
-    qltagent_process::launch how {arguments, home.path(), work, c.unprivileged};
+    qltagent_process::launch how {arguments, home.path(), work, c.unprivileged ? &area : nullptr};
     how.file_size_limit = c.file_size_limit;
     const auto result = qltagent_process::run(how);
 
@@ -381,9 +381,10 @@ TEST(qltagent_start_up_files, odd_files_neither_hang_nor_abort)
     for (const place& at : places) {
         for (const test_support::odd_file& odd : test_support::odd_files) {
             SCOPED_TRACE(std::string(at.name) + ": " + odd.name);
-            test_support::settings_home home;
-            const fs::path work = home.path() / "work";
-            prepare_work(work);
+            const test_support::unprivileged_area area;
+            const test_support::settings_home home(area);
+            const fs::path& work = area.path();
+            prepare_work(area);
             const fs::path path = at.path(home);
             fs::create_directories(path.parent_path());
             odd.make(path, at.text);
@@ -524,19 +525,19 @@ TEST(qltagent_held_run, a_source_written_during_the_run_fails_it)
 // it in place (its text is staged elsewhere), and the folder gains nothing.
 TEST(qltagent_destination, a_writable_file_in_a_folder_without_write_access_is_written_in_place)
 {
-    test_support::settings_home home;
-    const fs::path closed = home.path() / "closed";
+    const test_support::unprivileged_area area;
+    const std::string src = area.copy_in(QLT_FIXTURES_DIR "/five_pages.pdf", "five_pages.pdf");
+    const fs::path closed = area.path() / "closed";
     fs::create_directories(closed);
     const std::string dest = (closed / "writable.txt").string();
     write_file(dest, "keep me");
     fs::permissions(dest, fs::perms::all);
     struct stat before {};
     ASSERT_EQ(stat(dest.c_str(), &before), 0);
-    test_support::open_tree_to_everyone(home.path());
-    fs::permissions(closed, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const auto result = qltagent_process::run(
-        {{"--src=" QLT_FIXTURES_DIR "/five_pages.pdf", "--dest=" + dest}, home.path(), home.path(), true});
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto result =
+        qltagent_process::run({{"--src=" + src, "--dest=" + dest}, area.home(), area.path(), &area});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(read_file(dest), all_pages);
     struct stat after {};

@@ -287,17 +287,18 @@ TEST_F(run_test, a_destination_that_cannot_be_created_is_an_error_with_the_syste
 
     // A read-only destination and a folder without write access, for a user that root's
     // privileges don't cover.
-    const std::string locked = home.file("locked");
+    const test_support::unprivileged_area area;
+    converter.src = area.copy_in(fixture("five_pages.pdf"), "five_pages.pdf");
+    const std::string locked = area.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-    converter.dest = home.file("read-only.txt");
-    test_support::write_file(converter.dest, "kept");
-    test_support::open_to_everyone(home.path());
-    test_support::set_mode(converter.dest, 0444);
+    const std::string read_only = area.file("read-only.txt");
+    test_support::write_file(read_only, "kept");
+    test_support::set_mode(read_only, 0444);
     test_support::set_mode(locked, 0555);
-    for (const std::string& dest : {converter.dest, locked + "/out.txt"}) {
+    for (const std::string& dest : {read_only, locked + "/out.txt"}) {
         SCOPED_TRACE(dest);
         converter.dest = dest;
-        const int result = test_support::run_unprivileged([&] {
+        const int result = test_support::run_unprivileged(area, [&] {
             try {
                 converter.convert_document();
             } catch (const tk_exception& e) {
@@ -307,7 +308,7 @@ TEST_F(run_test, a_destination_that_cannot_be_created_is_an_error_with_the_syste
         });
         EXPECT_EQ(result, 0);
     }
-    EXPECT_EQ(read_file(home.file("read-only.txt")), "kept");
+    EXPECT_EQ(read_file(read_only), "kept");
     EXPECT_FALSE(std::filesystem::exists(locked + "/out.txt"));
 }
 

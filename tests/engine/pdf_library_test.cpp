@@ -235,12 +235,10 @@ TEST(pdf_library, a_page_tree_nested_deeply_is_walked_without_the_call_stack)
 TEST(pdf_library, a_file_without_read_access_gives_a_document_that_is_not_valid)
 {
     pdf_library library;
-    test_support::temp_dir dir;
-    const std::string file = dir.file("locked.pdf");
-    test_support::write_file(file, test_support::read_file(fixture("five_pages.pdf")));
-    test_support::open_to_everyone(dir.path());
+    const test_support::unprivileged_area area;
+    const std::string file = area.copy_in(fixture("five_pages.pdf"), "locked.pdf");
     test_support::set_mode(file, 0);
-    const int result = test_support::run_unprivileged(
+    const int result = test_support::run_unprivileged(area,
         [&] { return try_open(file, std::nullopt) == opened::not_valid ? 0 : 1; });
     EXPECT_EQ(result, 0);
 }

@@ -2,8 +2,10 @@
 // blocks in a system call that never returns: before its first page the run reads a pipe
 // that nobody writes (this program keeps the write end open and writes nothing). Its two
 // arguments are the source document and the destination. Once the run is blocked, the line
-// "blocked" goes to the standard output stream, and the script cancels the wizard and
-// answers Yes to the exit question; whether the program then ends is the test's to see.
+// "blocked" goes to the standard output stream, and the script cancels the wizard; the line
+// "yes" goes there just before it answers Yes to the exit question. Whether the program then
+// ends, and how soon, is the test's to see. A script that fails says so there too, since the
+// program may still end well.
 // Qt's headers come first: the PDF library's headers define macros that clash with its names.
 #include <QCoreApplication>
 
@@ -57,7 +59,19 @@ void start_script()
             std::fflush(stdout);
             click_sheet(plat::IDCANCEL);
         })
-        .then("exit question", box_says(msg::exit_question), [] { answer("&Yes"); });
+        .then("exit question", box_says(msg::exit_question), [] {
+            std::printf("yes\n");
+            std::fflush(stdout);
+            answer("&Yes");
+        })
+        .watching([] {
+            static bool told = false;
+            if (steps->failed() && !told) {
+                told = true;
+                std::printf("script failed: %s\n", steps->failure_reason().c_str());
+                std::fflush(stdout);
+            }
+        });
     steps->start();
 }
 

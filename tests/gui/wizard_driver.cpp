@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace wizard_driver {
 
@@ -44,17 +46,69 @@ void script::start()
 
 void script::queue_poll() { QTimer::singleShot(poll_interval_ms, &context, [this] { poll(); }); }
 
+namespace {
+
+// The start of a failure's message: "wizard script: case 'function(row)': ", naming the test
+// case that runs now with its data row; without a case outside a test.
+std::string failure_prefix()
+{
+    const char* function = QTest::currentTestFunction();
+    if (function == nullptr)
+        return "wizard script: ";
+    const char* row = QTest::currentDataTag();
+    return "wizard script: case '" + std::string(function) + (row != nullptr ? "(" + std::string(row) + ")" : "()") +
+           "': ";
+}
+
+} // namespace
+
+void script::fail(const std::string& why)
+{
+    if (failed())
+        return;
+    failure = why;
+    failed_at = QDateTime::currentMSecsSinceEpoch();
+    // Said at once: should the wizard not end, the program ends before the case can fail.
+    std::fprintf(stderr, "%s%s\n", failure_prefix().c_str(), why.c_str());
+    std::fflush(stderr);
+}
+
+void script::wind_down()
+{
+    if (QDateTime::currentMSecsSinceEpoch() - failed_at > wind_down_limit_ms) {
+        std::fprintf(stderr, "%sthe wizard still ran %d ms after the script failed (%s)\n", failure_prefix().c_str(),
+                     wind_down_limit_ms, failure.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (window == nullptr || !window->isVisible())
+        return;
+    if (window == box() && box_text() == QString::fromLocal8Bit(msg::exit_question))
+        answer("&Yes");
+    else if (window == sheet())
+        // Not Cancel, which may be disabled, and which would ask the exit question.
+        window->done(0);
+    else
+        window->reject();
+}
+
 void script::poll()
 {
     for (const auto& watch : watchers)
         watch();
-    if (done())
+    if (done() && !failed())
         return;
     // An act that processes events (every key that QTest delivers does) lets the queued
     // poll in; the next step waits until that act has returned, unless it polls from the
     // loop of a window the act opened.
     const int loop_level = QThread::currentThread()->loopLevel();
     if (!acting_at.empty() && loop_level <= acting_at.back()) {
+        queue_poll();
+        return;
+    }
+    if (failed()) {
+        wind_down();
         queue_poll();
         return;
     }
@@ -70,12 +124,9 @@ void script::poll()
         acting_at.pop_back();
         return;
     }
-    if (QDateTime::currentMSecsSinceEpoch() - step_started > current.timeout_ms) {
-        std::fprintf(stderr, "wizard script: step '%s' timed out (page %d, box '%s')\n", current.what,
-                     current_page(), qPrintable(box_text()));
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
+    if (QDateTime::currentMSecsSinceEpoch() - step_started > current.timeout_ms)
+        fail("step '" + std::string(current.what) + "' timed out after " + std::to_string(current.timeout_ms) +
+             " ms (page " + std::to_string(current_page()) + ", box '" + box_text().toStdString() + "')");
     queue_poll();
 }
 
@@ -85,6 +136,11 @@ int run_wizard(script& steps)
     char name[] = "quillet";
     char* argv[] = {name, nullptr};
     const int result = quillet_win_main(1, argv);
+    if (steps.failed()) {
+        if (QTest::currentTestFunction() != nullptr)
+            QTest::qFail(("wizard script: " + steps.failure_reason()).c_str(), __FILE__, __LINE__);
+        return script_failed;
+    }
     if (!steps.done())
         qWarning("the wizard ended before its script");
     return result;
@@ -179,14 +235,13 @@ script& to_failing_run(script& steps, const std::string& src, const std::string&
             fill(src, dest);
             click_sheet(ID_PSNEXT);
         })
-        .then("overwrite question", box_says(msg::dest_overwrite), [src] {
+        .then("overwrite question", box_says(msg::dest_overwrite), [&steps, src] {
             std::ofstream spoiled(src, std::ios::binary | std::ios::trunc);
             spoiled << "no longer a PDF document";
             spoiled.close();
             if (!spoiled) {
-                std::fprintf(stderr, "wizard script: cannot spoil %s\n", src.c_str());
-                std::fflush(stderr);
-                std::_Exit(3);
+                steps.fail("cannot spoil " + src);
+                return;
             }
             answer("&Yes");
         });

@@ -29,8 +29,12 @@ public:
     // How long the script waits between two polls.
     static constexpr int poll_interval_ms = 10;
 
+    // How long a failed script waits for the wizard to end: past the wait of the wizard's end
+    // for a run that does not stop.
+    static constexpr int wind_down_limit_ms = 30000;
+
     // Waits (up to `timeout_ms`) until `ready` holds, then runs `act`. A step that times out
-    // ends the test program with the step's name: the wizard would otherwise wait forever.
+    // fails the script with the step's name (see fail()).
     script& then(const char* what, std::function<bool()> ready, std::function<void()> act, int timeout_ms = 10000);
     // Calls `watch` every time the script polls, whatever the current step (to record the
     // progress page's bar and status line while the run goes on).
@@ -38,6 +42,16 @@ public:
     // Starts polling; the steps run once the wizard's loop runs.
     void start();
     bool done() const { return next >= steps.size(); }
+
+    // Fails the script because of `why`: that goes to the error stream at once, with the
+    // test case's name, the steps left are dropped, and the script ends the wizard as a user
+    // would who gives up: it closes every box and dialog (No, OK or Cancel; Yes to the exit
+    // question) and then the sheet, whose end stops the run. The case's program goes on with
+    // its next case, and run_wizard fails this one with `why`. A wizard that has not ended
+    // wind_down_limit_ms later ends the test program, with the case's name.
+    void fail(const std::string& why);
+    bool failed() const { return !failure.empty(); }
+    const std::string& failure_reason() const { return failure; }
 
 private:
     struct step {
@@ -48,6 +62,7 @@ private:
     };
     void poll();
     void queue_poll();
+    void wind_down();
 
     std::vector<step> steps;
     std::vector<std::function<void()>> watchers;
@@ -55,12 +70,18 @@ private:
     std::vector<int> acting_at;
     std::size_t next = 0;
     qint64 step_started = 0;
+    std::string failure;
+    qint64 failed_at = 0;
     // Owns the queued polls: they go with the script, also when the wizard ended first.
     QObject context;
 };
 
+// What run_wizard gives for a script that failed: no exit code of the program.
+inline constexpr int script_failed = -3;
+
 // Runs the whole program with the script acting on it; returns its exit code. Says so when
-// the program ended before the script did.
+// the program ended before the script did. A script that failed fails the current test case
+// with its reason, and gives script_failed.
 int run_wizard(script& steps);
 
 // The sheet window; null while there is none.

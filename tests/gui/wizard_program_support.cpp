@@ -12,18 +12,26 @@
 
 namespace wizard_test {
 
-void use_home(const test_support::temp_dir& root)
+namespace {
+
+void use_home(const std::filesystem::path& home, const std::filesystem::path& config_folder)
 {
-    std::filesystem::create_directories(root.path() / "home" / "Documents");
-    std::filesystem::create_directories(root.path() / "config");
-    setenv("HOME", root.file("home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
+    std::filesystem::create_directories(home / "Documents");
+    std::filesystem::create_directories(config_folder);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_folder.c_str(), 1);
     // Qt keeps the file dialog's history in settings whose folder it takes from the
     // environment once per program; they move with the test's home, not stay in the first one.
-    const QString config = QString::fromStdString(root.file("config"));
+    const QString config = QString::fromStdString(config_folder.string());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 }
+
+} // namespace
+
+void use_home(const test_support::temp_dir& root) { use_home(root.path() / "home", root.path() / "config"); }
+
+void use_home(const test_support::unprivileged_area& area) { use_home(area.home(), area.config()); }
 
 std::string fixture(const std::string& name) { return std::string(QLT_FIXTURES_DIR) + "/" + name; }
 

@@ -13,8 +13,10 @@
 namespace wizard_test {
 
 // Points HOME and XDG_CONFIG_HOME below `root`, so each test starts without settings and
-// proposes destinations inside a home of its own.
+// proposes destinations inside a home of its own; the home holds an empty "Documents".
 void use_home(const test_support::temp_dir& root);
+// The same with the area's home and configuration folder, which its unprivileged child gets.
+void use_home(const test_support::unprivileged_area& area);
 
 std::string fixture(const std::string& name);
 

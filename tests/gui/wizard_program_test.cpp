@@ -3,6 +3,7 @@
 // that the program leaves in the store.
 // Qt's headers come first: the PDF library's headers define macros that clash with its names.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -783,32 +784,46 @@ private slots:
     }
 
     // Cancel while the run is blocked in a system call that never returns (before its first
-    // page it reads a pipe that nobody writes): Yes still ends the program, with Cancel's exit
-    // code and the settings stored, and the run has written no page. The wizard runs as a
-    // program of its own, so that the test sees it end; a wizard that waits for its run is
-    // killed after 30 seconds and fails the test.
+    // page it reads a pipe that nobody writes): Yes still ends the program within the 5 s
+    // that the wizard waits for its run, with Cancel's exit code and the settings stored, and
+    // the run has written no page. The wizard runs as a program of its own, so that the test
+    // sees it end. It is given twice the wait from the answer Yes, which it says just before
+    // it answers, for the sanitizer builds and a busy machine; one that still runs then is
+    // killed and fails the test.
     void cancel_during_a_blocked_run_ends_the_program()
     {
+        constexpr int end_after_yes_ms = 10000;
         const std::string src = out("doc.pdf");
         const std::string dest = out("doc.txt");
         write_file(src, long_document(3));
         QProcess wizard;
         wizard.start(QStringLiteral(QLT_BINARY_DIR "/tests/gui/blocked_run_wizard"),
                      {QString::fromStdString(src), QString::fromStdString(dest)});
-        const bool ended = wizard.waitForFinished(30000);
+        QByteArray said;
+        const bool answered = test_support::wait_until([&] {
+            wizard.waitForReadyRead(script::poll_interval_ms);
+            said += wizard.readAllStandardOutput();
+            return said.contains("yes\n") || wizard.state() == QProcess::NotRunning;
+        }) && said.contains("yes\n");
+        QElapsedTimer since_yes;
+        since_yes.start();
+        const bool ended = answered && wizard.waitForFinished(end_after_yes_ms);
+        const qint64 took_ms = since_yes.elapsed();
         if (!ended) {
             wizard.kill();
             wizard.waitForFinished(10000);
         }
-        const QByteArray said = wizard.readAllStandardOutput();
+        said += wizard.readAllStandardOutput();
         // A wizard that did not end well tells why on its error stream, which goes to the
         // test's own, whole (a sanitizer's report is longer than a failure's message).
         if (!ended || wizard.exitStatus() != QProcess::NormalExit || wizard.exitCode() != 0)
             std::fputs(wizard.readAllStandardError().constData(), stderr);
-        QVERIFY2(ended, qPrintable("still running 30 s after its start; it said: " + said));
+        QVERIFY2(answered, qPrintable("the script never answered the exit question; it said: " + said));
+        QVERIFY2(ended, qPrintable("still running " + QString::number(took_ms) + " ms after the answer Yes; it said: " +
+                                   said));
         QCOMPARE(wizard.exitStatus(), QProcess::NormalExit);
         QCOMPARE(wizard.exitCode(), 0);
-        QCOMPARE(said, QByteArray("blocked\n"));
+        QCOMPARE(said, QByteArray("blocked\nyes\n"));
         const stored_settings stored = load_settings();
         QCOMPARE(stored.src, src);
         QCOMPARE(stored.dest, dest);

@@ -30,32 +30,31 @@
 using namespace wizard_driver;
 using namespace wizard_test;
 using test_support::read_file;
-using test_support::temp_dir;
 using test_support::write_file;
 
 namespace {
 
 using page = sel_file_page;
 
-// A folder that the unprivileged user works in, with a home and a copy of a document.
+// The area that the unprivileged user works in, with a copy of a document, and a home
+// whose documents folder that user may write.
 struct shared_folder {
-    temp_dir root;
+    test_support::unprivileged_area area;
     std::string src;
 
-    shared_folder()
+    shared_folder() : src(area.copy_in(fixture("five_pages.pdf"), "five_pages.pdf"))
     {
-        use_home(root);
-        src = root.file("five_pages.pdf");
-        write_file(src, read_file(fixture("five_pages.pdf")));
-        test_support::open_tree_to_everyone(root.path());
+        use_home(area);
+        test_support::open_to_everyone(area.home() / "Documents");
     }
 };
 
-// Runs the program in the unprivileged child with the script that `prepare` makes; returns
-// the child's result (the program's exit code, or -1 when the child ended with -1).
-int run_unprivileged_wizard(const std::function<void(script&)>& prepare)
+// Runs the program in the unprivileged child of `folder`'s area with the script that
+// `prepare` makes; returns the child's result (the program's exit code, or -1 when the child
+// ended with -1).
+int run_unprivileged_wizard(const shared_folder& folder, const std::function<void(script&)>& prepare)
 {
-    return test_support::run_unprivileged([&] {
+    return test_support::run_unprivileged(folder.area, [&] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         int argc = 1;
         char name[] = "quillet";
@@ -84,7 +83,7 @@ script& to_save_settings(script& steps, const shared_folder& folder)
 {
     return to_select_files(steps)
         .then("select files", on_page(select_files), [&folder] {
-            fill(folder.src, folder.root.file("out.txt"));
+            fill(folder.src, folder.area.file("out.txt"));
             click_sheet(plat::ID_PSNEXT);
         })
         .then("finish page", on_page(finish), [] { click(g_finish::save_settings_id); });
@@ -118,11 +117,11 @@ private slots:
     void read_only_destination_is_refused_without_question()
     {
         shared_folder folder;
-        const std::string dest = folder.root.file("read-only.txt");
+        const std::string dest = folder.area.file("read-only.txt");
         write_file(dest, "keep");
         test_support::set_mode(dest, 0444);
-        const std::string report = folder.root.file("report");
-        const int result = run_unprivileged_wizard([&](script& steps) {
+        const std::string report = folder.area.file("report");
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_select_files(steps)
                 .then("select files", on_page(select_files), [&] {
                     fill(folder.src, dest);
@@ -141,11 +140,11 @@ private slots:
     void folder_that_cannot_be_written_is_refused_on_next()
     {
         shared_folder folder;
-        const std::filesystem::path locked = folder.root.path() / "locked";
+        const std::filesystem::path locked = folder.area.path() / "locked";
         std::filesystem::create_directory(locked);
         test_support::set_mode(locked, 0555);
-        const std::string report = folder.root.file("report");
-        const int result = run_unprivileged_wizard([&](script& steps) {
+        const std::string report = folder.area.file("report");
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_select_files(steps)
                 .then("select files", on_page(select_files), [&] {
                     fill(folder.src, (locked / "out.txt").string());
@@ -165,13 +164,13 @@ private slots:
     void writable_file_in_a_folder_that_cannot_be_written_is_converted_into()
     {
         shared_folder folder;
-        const std::filesystem::path locked = folder.root.path() / "locked";
+        const std::filesystem::path locked = folder.area.path() / "locked";
         std::filesystem::create_directory(locked);
         const std::string dest = (locked / "old.txt").string();
         write_file(dest, "keep");
         test_support::set_mode(dest, 0666);
         test_support::set_mode(locked, 0555);
-        const int result = run_unprivileged_wizard([&](script& steps) {
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_select_files(steps)
                 .then("select files", on_page(select_files), [&] {
                     fill(folder.src, dest);
@@ -197,11 +196,11 @@ private slots:
     {
         QFETCH(bool, documents_there);
         shared_folder folder;
-        const std::string home = folder.root.file("home") + "/";
+        const std::string home = folder.area.home().string() + "/";
         if (!documents_there)
             std::filesystem::remove(home + "Documents");
-        const std::string start_report = folder.root.file("start");
-        const int result = run_unprivileged_wizard([&](script& steps) {
+        const std::string start_report = folder.area.file("start");
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_save_settings(steps, folder)
                 .then("profile dialog", modal_named(QStringLiteral("plat_file_dialog")), [&] {
                     const std::string program = tk_get_module_dir();
@@ -225,15 +224,15 @@ private slots:
     void profile_that_cannot_be_saved_is_told()
     {
         shared_folder folder;
-        const std::filesystem::path locked = folder.root.path() / "locked";
+        const std::filesystem::path locked = folder.area.path() / "locked";
         std::filesystem::create_directory(locked);
         test_support::set_mode(locked, 0555);
-        const std::string report = folder.root.file("report");
-        const std::string start_report = folder.root.file("start");
+        const std::string report = folder.area.file("report");
+        const std::string start_report = folder.area.file("start");
         auto save_as = [](const std::string& name) {
             return [name] { choose_in_file_dialog(QString::fromStdString(name)); };
         };
-        const int result = run_unprivileged_wizard([&](script& steps) {
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_save_settings(steps, folder)
                 .then("profile dialog", modal_named(QStringLiteral("plat_file_dialog")), [&] {
                     const std::string started = opened_in();
@@ -250,7 +249,7 @@ private slots:
                 })
                 .then("finish page again", on_page(finish), [] { click(g_finish::save_settings_id); })
                 .then("profile dialog again", modal_named(QStringLiteral("plat_file_dialog")),
-                      save_as(folder.root.file("saved")))
+                      save_as(folder.area.file("saved")))
                 .then("no box, finish", on_page(finish), [] { click_sheet(plat::ID_PSFINISH); });
         });
         QCOMPARE(result, 1);
@@ -260,7 +259,7 @@ private slots:
                                      (locked / "profile.qlp").string() + "\n" + tk_exception_ex().what();
         QCOMPARE(read_file(report), expected);
         QVERIFY(!std::filesystem::exists(locked / "profile.qlp"));
-        QVERIFY(read_file(folder.root.file("saved.qlp")).find("[Generic settings]\r\n") == 0);
+        QVERIFY(read_file(folder.area.file("saved.qlp")).find("[Generic settings]\r\n") == 0);
     }
 };
 

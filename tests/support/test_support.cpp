@@ -82,9 +82,11 @@ void remove_folders_left_at_exit()
 
 } // namespace
 
-temp_dir::temp_dir()
+temp_dir::temp_dir() : temp_dir(std::filesystem::temp_directory_path()) {}
+
+temp_dir::temp_dir(const std::filesystem::path& parent)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qlt-test-XXXXXX").string();
+    std::string pattern = (parent / "qlt-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     root = pattern;
@@ -268,9 +270,68 @@ int run_in_child(const std::function<bool()>& prepare, const std::function<int()
     return run_named_child("run_in_child", prepare, body);
 }
 
-int run_unprivileged(const std::function<int()>& body)
+namespace {
+
+// Below /tmp, not $TMPDIR: every user may enter /tmp, while $TMPDIR may be private.
+constexpr const char* shared_temporary_folder = "/tmp";
+
+// Makes `folder` with `mode` (also where the umask would take bits away) and gives it to
+// the user that the unprivileged children run as; throws when a step fails.
+void make_childs_folder(const std::filesystem::path& folder, mode_t mode)
 {
-    return run_named_child("run_unprivileged", drop_privileges, body);
+    if (mkdir(folder.c_str(), mode) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkdir " + folder.string());
+    set_mode(folder.string(), mode);
+    if (geteuid() == 0 && chown(folder.c_str(), unprivileged_uid, unprivileged_gid) != 0)
+        throw std::system_error(errno, std::generic_category(), "chown " + folder.string());
+}
+
+} // namespace
+
+unprivileged_area::unprivileged_area() : root(shared_temporary_folder), work(root.path() / "work")
+{
+    // Others may pass through the area, not list it.
+    set_mode(root.path().string(), 0711);
+    make_childs_folder(work, 0755);
+    make_childs_folder(home(), 0755);
+    make_childs_folder(config(), 0755);
+    make_childs_folder(tmp(), 0700);
+}
+
+std::string unprivileged_area::copy_in(const std::string& source, const std::string& name) const
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = work / name;
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    set_mode(copy.string(), 0644);
+    return copy.string();
+}
+
+std::map<std::string, std::optional<std::string>> unprivileged_area::environment() const
+{
+    return {
+        {"HOME", home().string()},
+        {"XDG_CONFIG_HOME", config().string()},
+        {"TMPDIR", tmp().string()},
+        {"XDG_CACHE_HOME", std::nullopt},
+        {"XDG_DATA_HOME", std::nullopt},
+        {"XDG_STATE_HOME", std::nullopt},
+    };
+}
+
+int run_unprivileged(const unprivileged_area& area, const std::function<int()>& body)
+{
+    // Made before the fork: the child only sets them.
+    const auto environment = area.environment();
+    const auto enter = [&environment] {
+        if (!drop_privileges())
+            return false;
+        for (const auto& [name, value] : environment)
+            set_env(name.c_str(), value ? value->c_str() : nullptr);
+        return true;
+    };
+    return run_named_child("run_unprivileged", enter, body);
 }
 
 bool limit_file_size(std::size_t bytes)
@@ -288,7 +349,6 @@ void open_to_everyone(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
     fs::permissions(path, fs::perms::all, fs::perm_options::add);
-    // The temporary folder's parent must be passable too; /tmp already is.
 }
 
 void open_tree_to_everyone(const std::filesystem::path& root)
@@ -320,7 +380,13 @@ scoped_env::scoped_env(const char* name_, const std::string& value) : scoped_env
 scoped_env::~scoped_env() { set_env(name.c_str(), saved ? saved->c_str() : nullptr); }
 
 settings_home::settings_home()
-    : home_variable("HOME", home.path().string()), config_variable("XDG_CONFIG_HOME", config().string())
+    : own(std::in_place), root(own->path()), home_variable("HOME", root.string()),
+      config_variable("XDG_CONFIG_HOME", config().string())
+{
+}
+
+settings_home::settings_home(const unprivileged_area& area)
+    : root(area.home()), home_variable("HOME", root.string()), config_variable("XDG_CONFIG_HOME", config().string())
 {
 }
 

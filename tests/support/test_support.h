@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,11 +16,12 @@
 
 namespace test_support {
 
-// A fresh folder below the system's temporary folder, removed with its contents at the end,
-// or at the exit of a process that ends through exit() while it lives.
+// A fresh folder below the system's temporary folder (or below `parent`), removed with its
+// contents at the end, or at the exit of a process that ends through exit() while it lives.
 class temp_dir {
 public:
     temp_dir();
+    explicit temp_dir(const std::filesystem::path& parent);
     ~temp_dir();
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
@@ -73,6 +75,45 @@ inline constexpr unsigned unprivileged_gid = 65534;
 // and stays as it is. False when root could not drop them.
 bool drop_privileges();
 
+// Where a child that runs as the unprivileged user works: a place that user may reach
+// whatever the modes of the checkout and of $TMPDIR (either may be a folder of mode 0700,
+// as /root is), so that the child meets only the modes that its test sets. It is a fresh
+// folder below /tmp, which every user may enter, removed with its contents at the end, and
+// holds:
+//  - path(): the folder the test prepares the child's files in. The child may list it and
+//    make files in it; what the test makes there keeps the test's owner and modes.
+//  - home(): the child's HOME, with its empty configuration folder config(), the child's
+//    XDG_CONFIG_HOME; settings_home(area) points the test's own HOME there too.
+//  - tmp(): the child's TMPDIR, which only the child may enter.
+// Its folders belong to the child's user ("nobody" when the tests run as root, the user
+// themselves otherwise). Files the child must read, such as fixtures, are copied in with
+// copy_in(): the checkout may be out of the child's reach.
+class unprivileged_area {
+public:
+    unprivileged_area();
+    unprivileged_area(const unprivileged_area&) = delete;
+    unprivileged_area& operator=(const unprivileged_area&) = delete;
+
+    const std::filesystem::path& path() const { return work; }
+    std::string file(const std::string& name) const { return (work / name).string(); }
+    // Copies the file `source` to `name` below path(), making the folders on the way, with
+    // mode 0644 (every user may read it); the copy's path. Throws when it could not.
+    std::string copy_in(const std::string& source, const std::string& name) const;
+
+    std::filesystem::path home() const { return root.path() / "home"; }
+    std::filesystem::path config() const { return home() / ".config"; }
+    std::filesystem::path tmp() const { return root.path() / "tmp"; }
+
+    // What a child in the area changes in the environment it inherits: HOME,
+    // XDG_CONFIG_HOME and TMPDIR name the area's folders; XDG_CACHE_HOME, XDG_DATA_HOME and
+    // XDG_STATE_HOME are removed (none), so that they follow HOME.
+    std::map<std::string, std::optional<std::string>> environment() const;
+
+private:
+    temp_dir root;
+    std::filesystem::path work;
+};
+
 // How long run_unprivileged waits for its child: far longer than any test's child takes.
 inline constexpr std::chrono::seconds unprivileged_wait {120};
 
@@ -81,10 +122,11 @@ inline constexpr std::chrono::seconds unprivileged_wait {120};
 // unprivileged_wait (it is then killed, and the error stream says so).
 int run_in_child(const std::function<bool()>& prepare, const std::function<int()>& body);
 
-// Runs `body` in a forked child that has called drop_privileges(); returns the value
-// that `body` returned, or -1 when the child could not drop them, died, or still ran after
+// Runs `body` in a forked child that has called drop_privileges() and then taken the
+// environment of `area` (its HOME, XDG_CONFIG_HOME and TMPDIR); returns the value that
+// `body` returned, or -1 when the child could not drop them, died, or still ran after
 // unprivileged_wait (it is then killed, and the error stream says so).
-int run_unprivileged(const std::function<int()>& body);
+int run_unprivileged(const unprivileged_area& area, const std::function<int()>& body);
 
 // Makes the calling process unable to write files past `bytes` bytes, as on a disk that
 // is full by then: a write past the limit fails with EFBIG instead of raising SIGXFSZ.
@@ -95,8 +137,9 @@ bool limit_file_size(std::size_t bytes);
 // run_unprivileged gives.
 int run_with_file_size_limit(std::size_t bytes, const std::function<int()>& body);
 
-// Makes a folder and what it holds reachable for the unprivileged user (for the
-// folders the children work in); harmless when that user is the owner.
+// Gives every user all access to a file or folder (for one that a test makes inside an
+// unprivileged_area, whose own folders the child may already reach); harmless when that user
+// is the owner.
 void open_to_everyone(const std::filesystem::path& path);
 // The same for `root` and everything below it (a home the children store settings in).
 void open_tree_to_everyone(const std::filesystem::path& root);
@@ -121,17 +164,21 @@ private:
 
 // Points HOME and XDG_CONFIG_HOME at a fresh folder for as long as it lives, so that the
 // settings store of the code under test stays inside it; the old values come back after.
+// With an area, at the area's home instead: the settings that the test stores there are
+// those that the area's unprivileged child finds.
 class settings_home {
 public:
     settings_home();
+    explicit settings_home(const unprivileged_area& area);
 
-    const std::filesystem::path& path() const { return home.path(); }
-    std::string file(const std::string& name) const { return home.file(name); }
+    const std::filesystem::path& path() const { return root; }
+    std::string file(const std::string& name) const { return (root / name).string(); }
     // The configuration folder that XDG_CONFIG_HOME names.
-    std::filesystem::path config() const { return home.path() / ".config"; }
+    std::filesystem::path config() const { return root / ".config"; }
 
 private:
-    temp_dir home;
+    std::optional<temp_dir> own;
+    std::filesystem::path root;
     scoped_env home_variable;
     scoped_env config_variable;
 };

@@ -73,13 +73,12 @@ class file_probe_unprivileged : public ::testing::TestWithParam<permission_case>
 
 TEST_P(file_probe_unprivileged, follows_the_users_access)
 {
-    temp_dir temp;
-    const std::string file = temp.file("file.txt");
+    test_support::unprivileged_area area;
+    const std::string file = area.file("file.txt");
     test_support::write_file(file, "x");
-    test_support::open_to_everyone(temp.path());
     fs::permissions(file, GetParam().mode);
     // Bit 4: every mode but 1 asks what tk_probe_read asks.
-    const int found = test_support::run_unprivileged([&] {
+    const int found = test_support::run_unprivileged(area, [&] {
         const bool readable = tk_is_file_exist(file, tk_probe_read);
         const bool same_for_other_modes = tk_is_file_exist(file, 0) == readable && tk_is_file_exist(file, 2) == readable;
         return (readable ? 1 : 0) | (tk_is_file_exist(file, tk_probe_write) ? 2 : 0) | (same_for_other_modes ? 4 : 0);
@@ -122,17 +121,16 @@ INSTANTIATE_TEST_SUITE_P(cases, path_probe,
 
 TEST(path_probe_unprivileged, a_folder_without_search_permission_cannot_be_entered)
 {
-    temp_dir temp;
-    const std::string open = temp.file("open");
-    const std::string closed = temp.file("closed");
+    test_support::unprivileged_area area;
+    const std::string open = area.file("open");
+    const std::string closed = area.file("closed");
     fs::create_directory(open);
     fs::create_directory(closed);
-    test_support::open_to_everyone(temp.path());
     test_support::open_to_everyone(open);
     // No one may search it: the child may be its owner or another user.
     fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read
                                 | fs::perms::others_write);
-    EXPECT_EQ(test_support::run_unprivileged([&] {
+    EXPECT_EQ(test_support::run_unprivileged(area, [&] {
         return (tk_is_path_exist(open) ? 1 : 0) | (tk_is_path_exist(closed) ? 2 : 0);
     }), 1);
 }

@@ -95,7 +95,7 @@ TEST(tk_profile, storing_over_a_file_replaces_all_of_it)
 
 TEST(tk_profile, a_file_that_cannot_be_opened_gives_false_and_creates_nothing)
 {
-    test_support::temp_dir dir;
+    const test_support::unprivileged_area dir;
     tk_profile profile;
     EXPECT_FALSE(profile.store(dir.file("missing/folder/settings.ini")));
     EXPECT_FALSE(fs::exists(dir.file("missing")));
@@ -107,11 +107,10 @@ TEST(tk_profile, a_file_that_cannot_be_opened_gives_false_and_creates_nothing)
     const std::string locked = dir.file("locked.ini");
     test_support::write_file(locked, "keep");
     fs::create_directory(dir.file("closed"));
-    test_support::open_to_everyone(dir.path());
     fs::permissions(locked, fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(dir.file("closed"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read
                                             | fs::perms::others_exec);
-    const int result = test_support::run_unprivileged([&] {
+    const int result = test_support::run_unprivileged(dir, [&] {
         tk_profile unprivileged;
         return (unprivileged.store(locked) ? 1 : 0) + (unprivileged.store(dir.file("closed/new.ini")) ? 2 : 0);
     });

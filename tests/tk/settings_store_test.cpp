@@ -808,7 +808,8 @@ TEST(settings_store, concurrent_stores_from_two_processes_lose_nothing)
 // Permissions bind only an unprivileged user, so these run as one.
 TEST(settings_store, a_folder_or_file_the_user_may_not_touch_fails_cleanly)
 {
-    test_support::settings_home home;
+    const test_support::unprivileged_area area;
+    const test_support::settings_home home(area);
     const std::string before = store_old_settings(home);
     const std::string file = settings_file(home);
     test_support::open_tree_to_everyone(home.path());
@@ -819,7 +820,7 @@ TEST(settings_store, a_folder_or_file_the_user_may_not_touch_fails_cleanly)
     fs::permissions(home.config() / "Corvane", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
                                                    | fs::perms::group_exec | fs::perms::others_read
                                                    | fs::perms::others_exec);
-    const int store_result = test_support::run_unprivileged([] {
+    const int store_result = test_support::run_unprivileged(area, [] {
         HKEY k = nullptr;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, settings_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != 0)
             return 10;
@@ -835,7 +836,7 @@ TEST(settings_store, a_folder_or_file_the_user_may_not_touch_fails_cleanly)
 
     // A file the user may not read: the key does not open.
     fs::permissions(file, fs::perms::none);
-    const int open_result = test_support::run_unprivileged([] {
+    const int open_result = test_support::run_unprivileged(area, [] {
         HKEY k = nullptr;
         return RegCreateKeyExA(HKEY_CURRENT_USER, settings_key, 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr);
     });

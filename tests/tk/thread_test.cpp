@@ -327,10 +327,9 @@ TEST(tk_thread, an_error_already_reported_ends_only_the_run)
 // Only an unprivileged user is held to the process limit, so the refusal is made there.
 TEST(tk_thread, a_refused_thread_is_logged_and_leaves_the_thread_not_running)
 {
-    test_support::temp_dir dir;
-    test_support::open_to_everyone(dir.path());
-    const std::string log_file = dir.file("worker.log");
-    const int result = test_support::run_unprivileged([&] {
+    test_support::unprivileged_area area;
+    const std::string log_file = area.file("worker.log");
+    const int result = test_support::run_unprivileged(area, [&] {
         tk_log_settings log(log_file, 0);
         const rlimit none {0, 0};
         if (setrlimit(RLIMIT_NPROC, &none) != 0)
