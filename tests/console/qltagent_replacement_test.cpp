@@ -163,28 +163,38 @@ TEST(qltagent_held_replacement, a_run_killed_during_the_pages_leaves_no_staged_t
 // What another user planted in a folder that everyone may write and that has the sticky bit
 // is refused before a page is converted, whatever the machine's protection settings: a
 // link to a file of the user's, one that leads nowhere, a file to read what is written.
+// Root meets them, and an ordinary user.
 TEST(qltagent_planted, another_users_link_or_file_in_a_sticky_folder_is_refused)
 {
     if (!test_support::can_plant_links())
         GTEST_SKIP() << "only root can make files that another user owns";
-    test_support::settings_home home;
-    const std::string shared = home.file("shared");
-    test_support::make_folder(shared, 01777);
-    write_file(home.file("mine.txt"), "mine");
-    test_support::plant_link(home.file("mine.txt"), shared + "/to-mine.txt");
-    test_support::plant_link(home.file("made-elsewhere.txt"), shared + "/dangling.txt");
-    write_file(shared + "/planted.txt", "theirs");
-    test_support::give_away(shared + "/planted.txt");
-    for (const char* planted : {"to-mine.txt", "dangling.txt", "planted.txt"}) {
-        SCOPED_TRACE(planted);
-        const auto result = qltagent_process::run(
-            {{"--src=" + source, "--dest=" + shared + "/" + planted}, home.path(), home.path()});
-        EXPECT_EQ(result.exit_code, failed);
-        EXPECT_EQ(result.out, "Error:\nPermission denied\n");
+    for (const bool as_root : {true, false}) {
+        SCOPED_TRACE(as_root ? "root" : "an ordinary user");
+        const test_support::unprivileged_area area;
+        const unsigned planter = as_root ? test_support::unprivileged_uid : test_support::another_uid;
+        const std::string src = area.copy_in(source, "doc.pdf");
+        const std::string shared = area.file("shared");
+        const std::string mine = area.file("mine.txt");
+        test_support::make_folder(shared, 01777);
+        write_file(mine, "mine");
+        if (!as_root)
+            test_support::give_away(mine);
+        test_support::plant_link(mine, shared + "/to-mine.txt", planter);
+        test_support::plant_link(area.file("made-elsewhere.txt"), shared + "/dangling.txt", planter);
+        write_file(shared + "/planted.txt", "theirs");
+        test_support::set_mode(shared + "/planted.txt", 0666);
+        test_support::give_away(shared + "/planted.txt", planter);
+        for (const char* planted : {"to-mine.txt", "dangling.txt", "planted.txt"}) {
+            SCOPED_TRACE(planted);
+            const auto result = qltagent_process::run({{"--src=" + src, "--dest=" + shared + "/" + planted},
+                                                       area.home(), area.path(), as_root ? nullptr : &area});
+            EXPECT_EQ(result.exit_code, failed);
+            EXPECT_EQ(result.out, "Error:\nPermission denied\n");
+        }
+        EXPECT_EQ(read_file(mine), "mine");
+        EXPECT_EQ(read_file(shared + "/planted.txt"), "theirs");
+        EXPECT_FALSE(fs::exists(area.file("made-elsewhere.txt")));
     }
-    EXPECT_EQ(read_file(home.file("mine.txt")), "mine");
-    EXPECT_EQ(read_file(shared + "/planted.txt"), "theirs");
-    EXPECT_FALSE(fs::exists(home.file("made-elsewhere.txt")));
 }
 
 } // namespace

@@ -118,8 +118,15 @@ void prepare_work(const test_support::unprivileged_area& area)
     write_file((work / "guarded.txt").string(), "keep me");
     write_file((work / "kept.txt").string(), "keep me");
     fs::create_symlink(work / "nowhere" / "out.txt", work / "dangling.txt");
-    // A folder the user may read but not write, with a document in it.
+    // A folder the user may read but not write, with a document in it, and a link in it that
+    // leads to a file that the run may make.
     copy("five_pages.pdf", "closed/doc.pdf");
+    fs::create_symlink(work / "made.txt", work / "closed" / "to-work.txt");
+    // A link to a file that the run may not make, and a folder that may not be searched.
+    fs::create_symlink(work / "closed" / "new.txt", work / "to-closed.txt");
+    fs::create_directory(work / "unsearchable.txt");
+    fs::permissions(work / "unsearchable.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
     fs::permissions(work / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(work / "readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -235,6 +242,16 @@ const console_case cases[] = {
     {"read_only_destination", {"--src=doc.pdf", "--dest=readonly.txt"}, failed, "", read_only, "", "",
      std::nullopt, true},
 
+    // Judged as the wizard's Next judges them: a link is followed to the file it leads to,
+    // which the run makes where that file's folder allows it, and a folder is no file.
+    {"dangling_link_into_a_folder_without_write_access", {"--src=doc.pdf", "--dest=to-closed.txt"}, failed,
+     no_access, "", "", "", std::nullopt, true},
+    {"dangling_link_in_a_folder_without_write_access_into_a_writable_one",
+     {"--src=doc.pdf", "--dest=closed/to-work.txt"}, 0, "", "", "made.txt", all_pages,
+     settings {"doc.pdf", "closed/to-work.txt", "2", "", false}, true},
+    {"folder_without_search_access_as_the_destination", {"--src=doc.pdf", "--dest=unsearchable.txt"}, failed,
+     is_a_folder, "", "", "", std::nullopt, true},
+
     // The default name is not probed for being read-only: the run fails to create it.
     {"read_only_default_destination", {"--src=guarded.pdf"}, failed, no_access, "", "", "", std::nullopt,
      true},
@@ -253,8 +270,11 @@ TEST_P(qltagent, command_line)
     prepare_work(area);
     settings seeded = before_run;
     transfer_settings(seeded, true);
-    if (c.unprivileged)
+    if (c.unprivileged) {
         test_support::open_to_everyone(work / "sub");
+        // The settings stored above are the child's to store again.
+        area.hand_over(area.home());
+    }
     const auto files_before = test_support::files_below(work);
 
     std::vector<std::string> arguments;

@@ -537,6 +537,43 @@ TEST_F(run_test, the_text_is_staged_where_nobody_sees_it)
     EXPECT_TRUE(unnamed_files_held_open().empty());
 }
 
+// Where the destination's folder can't take a new file, the text is staged in the temporary
+// folder, $TMPDIR, and in /tmp where $TMPDIR can't take it either; the file is then written
+// in place, and its folder gains nothing.
+TEST_F(run_test, the_text_is_staged_in_the_temporary_folder_where_the_destination_folder_cannot_take_it)
+{
+    const test_support::unprivileged_area area;
+    prepare("five_pages.pdf", "", "");
+    converter.src = area.copy_in(fixture("five_pages.pdf"), "doc.pdf");
+    const std::filesystem::path closed = area.path() / "closed";
+    std::filesystem::create_directory(closed);
+    converter.dest = (closed / "out.txt").string();
+    test_support::write_file(converter.dest, "old content");
+    test_support::set_mode(converter.dest, 0666);
+    test_support::set_mode(closed.string(), 0555);
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable ? "$TMPDIR" : "/tmp");
+        converter.pages_done = 0;
+        const std::string expected = usable ? area.tmp().string() : "/tmp";
+        const int result = test_support::run_unprivileged(area, [&] {
+            if (!usable)
+                test_support::set_env("TMPDIR", area.file("no-such-folder").c_str());
+            std::vector<unnamed_file> while_converting;
+            converter.before_page_for_tests = [&](std::uint32_t pages_done) {
+                if (pages_done == 2)
+                    while_converting = unnamed_files_held_open();
+            };
+            converter.convert_document();
+            for (const unnamed_file& staged : while_converting)
+                std::fprintf(stderr, "staged in %s\n", staged.folder.c_str());
+            return while_converting.size() == 1 && while_converting[0].folder == expected ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(read_file(converter.dest), five_pages({1, 2, 3, 4, 5}));
+        EXPECT_EQ(test_support::files_below(closed), std::set<std::string> {"out.txt"});
+    }
+}
+
 // A stop whose source changed before it keeps the destination: the pages converted may
 // not be those of the document that was opened.
 TEST_F(run_test, a_stop_on_a_worker_thread_after_the_source_changed_keeps_the_destination)

@@ -2,6 +2,7 @@
 
 // Qt's headers come first: the PDF library's headers define macros that clash with its names.
 #include <QSettings>
+#include <QTest>
 
 #include "minimal_pdf.h"
 #include "quillet_convertor.h"
@@ -66,6 +67,14 @@ void store_settings(const stored_settings& settings)
     converter.dest = settings.dest;
     converter.set_page_range(settings.pages);
     converter.password = settings.password;
+}
+
+void add_planted_destination_rows()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a link to the user's file") << "to-mine.txt";
+    QTest::newRow("a link that leads nowhere") << "dangling.txt";
+    QTest::newRow("a file of theirs") << "planted.txt";
 }
 
 int page_breaks(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }

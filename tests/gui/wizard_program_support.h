@@ -35,6 +35,11 @@ void store_settings(const stored_settings& settings);
 // How many form feeds (one per converted page) a text holds.
 int page_breaks(const std::string& text);
 
+// The column "planted" of a data-driven test, with a row for each thing that another user
+// plants in a sticky folder for a destination: a link to the user's file, a link that leads
+// nowhere, a file of theirs. The names are those in the folder.
+void add_planted_destination_rows();
+
 // Catches the desktop's open requests for files while it lives, so the tests open nothing.
 class open_catcher : public QObject {
     Q_OBJECT

@@ -1150,13 +1150,7 @@ private slots:
     // What another user planted in a folder that everyone may write and that has the sticky
     // bit is refused on Next, whatever the machine's protection settings, with the system's
     // reason: a link to a file of the user's, one that leads nowhere, a file of theirs.
-    void destination_planted_by_another_user_is_refused_data()
-    {
-        QTest::addColumn<QString>("planted");
-        QTest::newRow("a link to the user's file") << "to-mine.txt";
-        QTest::newRow("a link that leads nowhere") << "dangling.txt";
-        QTest::newRow("a file of theirs") << "planted.txt";
-    }
+    void destination_planted_by_another_user_is_refused_data() { add_planted_destination_rows(); }
     void destination_planted_by_another_user_is_refused()
     {
         QFETCH(QString, planted);

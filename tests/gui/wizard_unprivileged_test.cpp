@@ -12,6 +12,7 @@
 #include "message_table.h"
 #include "plat_error.h"
 #include "plat_gui_constants.h"
+#include "planted_links.h"
 #include "select_files_page.h"
 #include "test_support.h"
 #include "tk_exception.h"
@@ -20,6 +21,7 @@
 #include "wizard_program_support.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
@@ -182,6 +184,92 @@ private slots:
         QCOMPARE(result, 1);
         QCOMPARE(page_breaks(read_file(dest)), 5);
         QCOMPARE(test_support::files_below(locked), std::set<std::string> {"old.txt"});
+    }
+
+    // Next judges a destination as QLTAGENT and the run do: a link is followed to the file it
+    // leads to, made where that file's folder allows it, and a folder is no file, also one
+    // that may not be searched.
+    void destinations_are_judged_as_the_console_judges_them_data()
+    {
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("a dangling link into a folder without write access")
+            << "to-closed.txt" << QString::fromLatin1(std::strerror(EACCES)) << false;
+        QTest::newRow("a dangling link in a folder without write access into a writable one")
+            << "closed/to-work.txt" << QString() << true;
+        QTest::newRow("a folder without search access") << "unsearchable.txt" << QString(msg::enter_dest) << false;
+    }
+    void destinations_are_judged_as_the_console_judges_them()
+    {
+        QFETCH(QString, dest);
+        QFETCH(QString, box);
+        QFETCH(bool, converted);
+        shared_folder folder;
+        const std::filesystem::path work = folder.area.path();
+        std::filesystem::create_directory(work / "closed");
+        std::filesystem::create_symlink(work / "made.txt", work / "closed" / "to-work.txt");
+        test_support::set_mode((work / "closed").string(), 0555);
+        std::filesystem::create_symlink(work / "closed" / "new.txt", work / "to-closed.txt");
+        std::filesystem::create_directory(work / "unsearchable.txt");
+        test_support::set_mode((work / "unsearchable.txt").string(), 0644);
+        const std::string report = folder.area.file("report");
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
+            to_select_files(steps).then("select files", on_page(select_files), [&] {
+                fill(folder.src, (work / dest.toStdString()).string());
+                click_sheet(plat::ID_PSNEXT);
+            });
+            if (converted) {
+                steps.then("finish page", on_page(finish), [] { click_sheet(plat::ID_PSFINISH); });
+            } else {
+                report_box_and_stay(steps, report);
+                cancel_and_confirm(steps);
+            }
+        });
+        QCOMPARE(result, converted ? 1 : 0);
+        if (converted) {
+            QCOMPARE(page_breaks(read_file((work / "made.txt").string())), 5);
+        } else {
+            QCOMPARE(QString::fromStdString(read_file(report)), box);
+            QVERIFY(!std::filesystem::exists(work / "made.txt"));
+            QVERIFY(!std::filesystem::exists(work / "closed" / "new.txt"));
+        }
+    }
+
+    // Another user's link, dangling link or file in a folder that everyone may write and that
+    // has the sticky bit is refused on Next also when an ordinary user meets it.
+    void destination_planted_by_another_user_is_refused_data() { add_planted_destination_rows(); }
+    void destination_planted_by_another_user_is_refused()
+    {
+        QFETCH(QString, planted);
+        if (!test_support::can_plant_links())
+            QSKIP("only root can make files that another user owns");
+        shared_folder folder;
+        const std::string shared = folder.area.file("shared");
+        test_support::make_folder(shared, 01777);
+        const std::string mine = folder.area.file("mine.txt");
+        write_file(mine, "mine");
+        test_support::give_away(mine);
+        test_support::plant_link(mine, shared + "/to-mine.txt", test_support::another_uid);
+        test_support::plant_link(folder.area.file("made-elsewhere.txt"), shared + "/dangling.txt",
+                                 test_support::another_uid);
+        write_file(shared + "/planted.txt", "theirs");
+        test_support::set_mode(shared + "/planted.txt", 0666);
+        test_support::give_away(shared + "/planted.txt", test_support::another_uid);
+        const std::string report = folder.area.file("report");
+        const int result = run_unprivileged_wizard(folder, [&](script& steps) {
+            to_select_files(steps).then("select files", on_page(select_files), [&] {
+                fill(folder.src, shared + "/" + planted.toStdString());
+                click_sheet(plat::ID_PSNEXT);
+            });
+            report_box_and_stay(steps, report);
+            cancel_and_confirm(steps);
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(read_file(report), std::string(std::strerror(EACCES)));
+        QCOMPARE(read_file(mine), std::string("mine"));
+        QCOMPARE(read_file(shared + "/planted.txt"), std::string("theirs"));
+        QVERIFY(!std::filesystem::exists(folder.area.file("made-elsewhere.txt")));
     }
 
     // Where the program's own folder takes no files, "Save Settings..." starts in the

@@ -26,18 +26,23 @@ inline void make_folder(const std::string& path, mode_t mode)
     set_mode(path, mode);
 }
 
-// Gives `path` itself (a link is not followed) to the unprivileged user.
-inline void give_away(const std::string& path)
+// A user other than root and the one unprivileged children run as: the owner of what is
+// planted for those children to meet.
+inline constexpr unsigned another_uid = 65533;
+
+// Gives `path` itself (a link is not followed) to the user `uid` (the unprivileged user
+// unless told).
+inline void give_away(const std::string& path, unsigned uid = unprivileged_uid)
 {
-    if (lchown(path.c_str(), unprivileged_uid, unprivileged_gid) != 0)
+    if (lchown(path.c_str(), uid, unprivileged_gid) != 0)
         throw std::system_error(errno, std::generic_category(), "lchown " + path);
 }
 
-// Makes the link `link`, holding `text`, owned by the unprivileged user.
-inline void plant_link(const std::string& text, const std::string& link)
+// Makes the link `link`, holding `text`, owned by the user `uid`.
+inline void plant_link(const std::string& text, const std::string& link, unsigned uid = unprivileged_uid)
 {
     std::filesystem::create_symlink(text, link);
-    give_away(link);
+    give_away(link, uid);
 }
 
 } // namespace test_support

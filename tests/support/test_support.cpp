@@ -221,7 +221,9 @@ int exit_code_of(const std::optional<int>& status)
 std::set<std::string> files_below(const std::filesystem::path& root)
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    // A folder that may not be searched is listed, not what it holds.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(root, std::filesystem::directory_options::skip_permission_denied))
         names.insert(entry.path().lexically_relative(root).string());
     return names;
 }
@@ -306,6 +308,20 @@ std::string unprivileged_area::copy_in(const std::string& source, const std::str
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     set_mode(copy.string(), 0644);
     return copy.string();
+}
+
+void unprivileged_area::hand_over(const std::filesystem::path& path) const
+{
+    if (geteuid() != 0)
+        return;
+    const auto give = [](const std::filesystem::path& entry) {
+        if (lchown(entry.c_str(), unprivileged_uid, unprivileged_gid) != 0)
+            throw std::system_error(errno, std::generic_category(), "lchown " + entry.string());
+    };
+    give(path);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+            give(entry.path());
 }
 
 std::map<std::string, std::optional<std::string>> unprivileged_area::environment() const

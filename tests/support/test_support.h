@@ -99,6 +99,9 @@ public:
     // Copies the file `source` to `name` below path(), making the folders on the way, with
     // mode 0644 (every user may read it); the copy's path. Throws when it could not.
     std::string copy_in(const std::string& source, const std::string& name) const;
+    // Gives `path` and all below it that the test made (settings it stored, say) to the
+    // child's user, so that the child may change them too. Throws when it could not.
+    void hand_over(const std::filesystem::path& path) const;
 
     std::filesystem::path home() const { return root.path() / "home"; }
     std::filesystem::path config() const { return home() / ".config"; }
