@@ -24,11 +24,10 @@ destination_verdict refusal(destination_fault fault, int error, destination_kind
     return verdict;
 }
 
-destination_verdict& refuse(destination_verdict& verdict, destination_fault fault, int error)
+void refuse(destination_verdict& verdict, destination_fault fault, int error)
 {
     verdict.fault = fault;
     verdict.error = error;
-    return verdict;
 }
 
 destination_kind kind_of(const struct stat& status)
@@ -53,38 +52,44 @@ bool is_source(const struct stat& status, const std::string& source)
 }
 
 // A descriptor that the name leads to: only one the user gave the program, open for writing.
-destination_verdict& judge_descriptor(destination_verdict& verdict, const std::string& source)
+void judge_descriptor(destination_verdict& verdict, const std::string& source)
 {
     verdict.kind = destination_kind::descriptor;
     const int fd = verdict.end.descriptor;
     const int flags = verdict.end.exists ? ::fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || !plat::descriptor_was_inherited(fd) || (flags & O_ACCMODE) == O_RDONLY)
-        return refuse(verdict, destination_fault::refused, EBADF);
-    if (is_source(verdict.end.status, source))
-        return refuse(verdict, destination_fault::is_source, 0);
-    return verdict;
+        refuse(verdict, destination_fault::refused, EBADF);
+    else if (is_source(verdict.end.status, source))
+        refuse(verdict, destination_fault::is_source, 0);
 }
 
 // An existing file: its kind, who planted it, whether it is the source, its mode.
-destination_verdict& judge_existing(destination_verdict& verdict, const std::string& source)
+void judge_existing(destination_verdict& verdict, const std::string& source)
 {
     const plat::path_end& end = verdict.end;
     verdict.kind = kind_of(end.status);
-    if (verdict.kind == destination_kind::folder)
-        return refuse(verdict, destination_fault::refused, EISDIR);
-    // Opening a socket fails so; it is known now, before any page is converted.
-    if (verdict.kind == destination_kind::socket)
-        return refuse(verdict, destination_fault::refused, ENXIO);
     struct stat folder {};
-    if (::fstat(end.folder.get(), &folder) != 0)
-        return refuse(verdict, destination_fault::refused, errno);
-    if (plat::planted_file_refused(folder, end.status))
-        return refuse(verdict, destination_fault::refused, EACCES);
-    if (is_source(end.status, source))
-        return refuse(verdict, destination_fault::is_source, 0);
-    if (::faccessat(end.folder.get(), end.name.c_str(), W_OK, AT_EACCESS) != 0)
-        return refuse(verdict, destination_fault::read_only, errno);
-    return verdict;
+    if (verdict.kind == destination_kind::folder)
+        refuse(verdict, destination_fault::refused, EISDIR);
+    // Opening a socket fails so; it is known now, before any page is converted.
+    else if (verdict.kind == destination_kind::socket)
+        refuse(verdict, destination_fault::refused, ENXIO);
+    else if (::fstat(end.folder.get(), &folder) != 0)
+        refuse(verdict, destination_fault::refused, errno);
+    else if (plat::planted_file_refused(folder, end.status))
+        refuse(verdict, destination_fault::refused, EACCES);
+    else if (is_source(end.status, source))
+        refuse(verdict, destination_fault::is_source, 0);
+    else if (::faccessat(end.folder.get(), end.name.c_str(), W_OK, AT_EACCESS) != 0)
+        refuse(verdict, destination_fault::read_only, errno);
+}
+
+// A new file is made in the folder that the name, links followed, ends in.
+void judge_missing(destination_verdict& verdict)
+{
+    verdict.kind = destination_kind::missing;
+    if (::faccessat(verdict.end.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        refuse(verdict, destination_fault::refused, errno);
 }
 
 } // namespace
@@ -115,13 +120,11 @@ destination_verdict check_destination(const std::string& name, const std::string
         verdict.end = std::move(target);
     }
     if (verdict.end.descriptor >= 0)
-        return std::move(judge_descriptor(verdict, source));
-    if (verdict.end.exists)
-        return std::move(judge_existing(verdict, source));
-    // A new file is made in the folder that the name, links followed, ends in.
-    verdict.kind = destination_kind::missing;
-    if (::faccessat(verdict.end.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        refuse(verdict, destination_fault::refused, errno);
+        judge_descriptor(verdict, source);
+    else if (verdict.end.exists)
+        judge_existing(verdict, source);
+    else
+        judge_missing(verdict);
     return verdict;
 }
 
