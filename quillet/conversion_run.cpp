@@ -51,8 +51,7 @@ void quillet_convertor::convert_document()
     tk_log(1, "Document has %d pages", static_cast<int>(total));
     // A stop request (the wizard closing) ends the loop between pages, and the library's
     // display between its steps; a stopped run reports nothing.
-    bool stopped = false;
-    for (std::uint32_t step = pages_done; step < total && !stopped; step = pages_done) {
+    for (std::uint32_t step = pages_done; step < total; step = pages_done) {
         if (before_page_for_tests)
             before_page_for_tests(step);
         if (tk_stop_requested_on_this_thread())
@@ -67,23 +66,20 @@ void quillet_convertor::convert_document()
             if (!pdf_display_page(doc, out, static_cast<int>(page), inside_page)) {
                 // The stop cut the page short: only whole pages are kept.
                 text.cut_back(before_page);
-                stopped = true;
                 break;
             }
             text.check();
         }
         pages_done.fetch_add(1, std::memory_order_relaxed);
     }
-    if (stopped || tk_stop_requested_on_this_thread()) {
+    if (tk_stop_requested_on_this_thread()) {
         // A stopped run keeps the pages converted before the stop, unless they may not be
         // those of the document that was opened.
-        if (!document.source_changed()) {
-            text.commit(src);
-            dest_written = true;
-        }
-        return;
+        if (document.source_changed())
+            return;
+    } else {
+        document.check_after_conversion();
     }
-    document.check_after_conversion();
     text.commit(src);
     dest_written = true;
 }

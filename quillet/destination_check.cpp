@@ -1,5 +1,6 @@
 #include "destination.h"
 
+#include "destination_failure.h"
 #include "message_table.h"
 #include "plat_error.h"
 #include "plat_inherited_descriptors.h"
@@ -136,7 +137,12 @@ void throw_destination_fault(const destination_verdict& verdict)
     case destination_fault::is_source:
         throw tk_exception(msg::dest_is_source, 1);
     default:
-        plat::set_last_error(verdict.error != 0 ? verdict.error : EIO);
-        throw tk_exception_ex();
+        throw_destination_error(verdict.error);
     }
+}
+
+void throw_destination_error(int error)
+{
+    plat::set_last_error(error != 0 ? error : EIO);
+    throw tk_exception_ex();
 }

@@ -1,12 +1,11 @@
 #include "destination_replacement.h"
 
-#include "plat_error.h"
+#include "destination_failure.h"
 #include "plat_extended_attributes.h"
 #include "plat_file_creation_mode.h"
 #include "plat_fresh_files.h"
 #include "plat_termination_signals.h"
 #include "plat_write_all.h"
-#include "tk_exception.h"
 #include "tk_log.h"
 
 #include <algorithm>
@@ -25,12 +24,6 @@ constexpr std::size_t copy_block = 256 * 1024;
 
 // How a replacement in one step ended.
 enum class one_step { done, name_taken, not_possible };
-
-[[noreturn]] void fail(int error)
-{
-    plat::set_last_error(error != 0 ? error : EIO);
-    throw tk_exception_ex();
-}
 
 void reach(const destination_text::step_hook& before_step, destination_step step)
 {
@@ -176,11 +169,11 @@ bool replace_in_place(const destination_staging& staging, const destination_verd
     if (!fd) {
         if (errno == EEXIST || errno == ENOENT || errno == ELOOP)
             return false;
-        fail(errno);
+        throw_destination_error(errno);
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
-        fail(errno);
+        throw_destination_error(errno);
     if (exists && (status.st_dev != end.status.st_dev || status.st_ino != end.status.st_ino))
         return false;
     const auto forget_new_file = [&] {
@@ -193,7 +186,7 @@ bool replace_in_place(const destination_staging& staging, const destination_verd
         errno != EOPNOTSUPP && errno != ENOSYS) {
         const int error = errno;
         forget_new_file();
-        fail(error);
+        throw_destination_error(error);
     }
     int error = 0;
     {
@@ -205,7 +198,7 @@ bool replace_in_place(const destination_staging& staging, const destination_verd
             forget_new_file();
     }
     if (error != 0)
-        fail(error);
+        throw_destination_error(error);
     return true;
 }
 
@@ -240,16 +233,16 @@ void write_destination_stream(destination_staging& staging, const destination_ve
 {
     if (verdict.kind == destination_kind::descriptor) {
         if (const int error = copy_staged(staging, verdict.end.descriptor, false))
-            fail(error);
+            throw_destination_error(error);
         return;
     }
     // A FIFO's opening waits for its reader.
     const plat::owned_fd fd(
         ::openat(verdict.end.folder.get(), verdict.end.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!fd)
-        fail(errno);
+        throw_destination_error(errno);
     if (const int error = copy_staged(staging, fd.get(), false))
-        fail(error);
+        throw_destination_error(error);
 }
 
 void destination_hold_writes_for_exit()

@@ -1,8 +1,7 @@
 #include "destination_staging.h"
 
-#include "plat_error.h"
+#include "destination_failure.h"
 #include "plat_fresh_files.h"
-#include "tk_exception.h"
 #include "tk_log.h"
 
 #include <algorithm>
@@ -35,8 +34,7 @@ destination_staging::destination_staging(const plat::path_end* beside)
         if (first_error == 0)
             first_error = error;
     }
-    plat::set_last_error(first_error != 0 ? first_error : EIO);
-    throw tk_exception_ex();
+    throw_destination_error(first_error);
 }
 
 bool destination_staging::make_in(int folder_fd, int& error)

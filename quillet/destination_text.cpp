@@ -1,9 +1,8 @@
 #include "destination.h"
 
+#include "destination_failure.h"
 #include "destination_replacement.h"
 #include "destination_staging.h"
-#include "plat_error.h"
-#include "tk_exception.h"
 #include "tk_log.h"
 
 #include <cerrno>
@@ -17,12 +16,6 @@ constexpr int judgements = 3;
 bool staged_beside(const destination_verdict& verdict)
 {
     return verdict.kind == destination_kind::regular || verdict.kind == destination_kind::missing;
-}
-
-[[noreturn]] void fail(int error)
-{
-    plat::set_last_error(error);
-    throw tk_exception_ex();
 }
 
 } // namespace
@@ -44,13 +37,13 @@ void destination_text::cut_back(std::uint64_t size) { staging->cut_back(size); }
 void destination_text::check() const
 {
     if (const int error = staging->error())
-        fail(error);
+        throw_destination_error(error);
 }
 
 void destination_text::commit(const std::string& source)
 {
     if (const int error = staging->flush())
-        fail(error);
+        throw_destination_error(error);
     for (int attempt = 0; attempt < judgements; ++attempt) {
         const destination_verdict verdict = check_destination(name, source);
         if (!verdict.accepted())
@@ -63,5 +56,5 @@ void destination_text::commit(const std::string& source)
             return;
         tk_log(1, "The destination %s changed while it was written: it is judged again", name.c_str());
     }
-    fail(EAGAIN);
+    throw_destination_error(EAGAIN);
 }
