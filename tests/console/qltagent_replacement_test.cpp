@@ -171,29 +171,16 @@ TEST(qltagent_planted, another_users_link_or_file_in_a_sticky_folder_is_refused)
     for (const bool as_root : {true, false}) {
         SCOPED_TRACE(as_root ? "root" : "an ordinary user");
         const test_support::unprivileged_area area;
-        const unsigned planter = as_root ? test_support::unprivileged_uid : test_support::another_uid;
         const std::string src = area.copy_in(source, "doc.pdf");
-        const std::string shared = area.file("shared");
-        const std::string mine = area.file("mine.txt");
-        test_support::make_folder(shared, 01777);
-        write_file(mine, "mine");
-        if (!as_root)
-            test_support::give_away(mine);
-        test_support::plant_link(mine, shared + "/to-mine.txt", planter);
-        test_support::plant_link(area.file("made-elsewhere.txt"), shared + "/dangling.txt", planter);
-        write_file(shared + "/planted.txt", "theirs");
-        test_support::set_mode(shared + "/planted.txt", 0666);
-        test_support::give_away(shared + "/planted.txt", planter);
-        for (const char* planted : {"to-mine.txt", "dangling.txt", "planted.txt"}) {
-            SCOPED_TRACE(planted);
-            const auto result = qltagent_process::run({{"--src=" + src, "--dest=" + shared + "/" + planted},
+        const test_support::planted_destinations planted(area.path(), !as_root);
+        for (const char* name : test_support::planted_names) {
+            SCOPED_TRACE(name);
+            const auto result = qltagent_process::run({{"--src=" + src, "--dest=" + planted.in_shared(name)},
                                                        area.home(), area.path(), as_root ? nullptr : &area});
             EXPECT_EQ(result.exit_code, failed);
             EXPECT_EQ(result.out, "Error:\nPermission denied\n");
         }
-        EXPECT_EQ(read_file(mine), "mine");
-        EXPECT_EQ(read_file(shared + "/planted.txt"), "theirs");
-        EXPECT_FALSE(fs::exists(area.file("made-elsewhere.txt")));
+        EXPECT_TRUE(planted.untouched());
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <gtest/gtest.h>
@@ -397,6 +398,25 @@ struct conversion_thread : tk_thread {
     tk_thread_functor* create_functor() override { return quillet_convertor::instance(); }
 };
 
+// Runs the conversion on a worker thread held with `pages` pages done, runs `while_held`,
+// then asks the run to stop, as the wizard's closing does: the run must end finished and
+// without a report.
+void stop_when_held_at(quillet_convertor& converter, std::uint32_t pages, const std::function<void()>& while_held = {})
+{
+    test_support::run_gate gate;
+    gate.allow(pages);
+    converter.before_page_for_tests = gate.hook();
+    testing::internal::CaptureStdout();
+    conversion_thread thread;
+    thread.start();
+    gate.wait_until_held_at(pages);
+    if (while_held)
+        while_held();
+    thread.terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(converter.finished);
+}
+
 // The wizard's road: the run on a worker while the owner's thread polls the progress as
 // its timer does. The progress only grows, and once it reads 100 the counters and the
 // destination are final.
@@ -429,17 +449,7 @@ TEST_F(run_test, a_run_on_a_worker_thread_is_polled_to_its_end)
 TEST_F(run_test, a_stop_request_on_a_worker_thread_ends_the_run_early_and_quietly)
 {
     prepare("five_pages.pdf", "", "");
-    test_support::run_gate gate;
-    gate.allow(2);
-    converter.before_page_for_tests = gate.hook();
-
-    testing::internal::CaptureStdout();
-    conversion_thread thread;
-    thread.start();
-    gate.wait_until_held_at(2);
-    thread.terminate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(converter.finished);
+    stop_when_held_at(converter, 2);
     EXPECT_EQ(converter.pages_total, 5u);
     EXPECT_EQ(converter.pages_done, 2u);
     EXPECT_EQ(read_file(converter.dest), five_pages({1, 2}));
@@ -583,17 +593,7 @@ TEST_F(run_test, a_stop_on_a_worker_thread_after_the_source_changed_keeps_the_de
     converter.src = home.file("changing.pdf");
     test_support::write_dated_source(converter.src, original);
     test_support::write_file(converter.dest, "old content");
-    test_support::run_gate gate;
-    gate.allow(2);
-    converter.before_page_for_tests = gate.hook();
-    testing::internal::CaptureStdout();
-    conversion_thread thread;
-    thread.start();
-    gate.wait_until_held_at(2);
-    test_support::source_changes[0].apply(converter.src, original);
-    thread.terminate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(converter.finished);
+    stop_when_held_at(converter, 2, [&] { test_support::source_changes[0].apply(converter.src, original); });
     EXPECT_EQ(read_file(converter.dest), "old content");
 }
 

@@ -109,29 +109,16 @@ TEST(destination_check, judges_a_descriptor_by_whether_the_program_was_started_w
 // is refused whatever the machine's protection settings: a link to a file of the user's, a
 // link that leads nowhere, a file or a FIFO of theirs to read what is written into it. The
 // user's own, and the folder owner's, are not. Root meets them, and an ordinary user.
-struct planted_folder {
-    std::string shared;
-    std::string mine;
-    std::string elsewhere;
-
-    // Plants, as the user `planter`, in a sticky folder below `parent` that root owns.
-    planted_folder(const fs::path& parent, unsigned planter)
-        : shared((parent / "shared").string()), mine((parent / "mine.txt").string()),
-          elsewhere((parent / "made-elsewhere.txt").string())
+struct planted_folder : test_support::planted_destinations {
+    planted_folder(const fs::path& parent, bool met_by_unprivileged)
+        : planted_destinations(parent, met_by_unprivileged)
     {
-        test_support::make_folder(shared, 01777);
-        write_file(mine, "mine");
-        test_support::plant_link(mine, in_shared("link-to-mine.txt"), planter);
-        test_support::plant_link(elsewhere, in_shared("dangling.txt"), planter);
-        write_file(in_shared("planted.txt"), "theirs");
-        test_support::set_mode(in_shared("planted.txt"), 0666);
-        test_support::give_away(in_shared("planted.txt"), planter);
         test_support::make_fifo(in_shared("planted-fifo"), 0666);
-        test_support::give_away(in_shared("planted-fifo"), planter);
+        test_support::give_away(in_shared("planted-fifo"),
+                                met_by_unprivileged ? test_support::another_uid : test_support::unprivileged_uid);
         // The folder's owner's link is followed.
         fs::create_symlink(mine, in_shared("owners-link.txt"));
     }
-    std::string in_shared(const std::string& name) const { return shared + "/" + name; }
 
     // Whether every planted thing is refused and the others are not; false with a line on
     // the error stream for each that is judged otherwise.
@@ -145,8 +132,9 @@ struct planted_folder {
                 right = false;
             }
         };
-        for (const char* planted : {"link-to-mine.txt", "dangling.txt", "planted.txt", "planted-fifo"})
+        for (const char* planted : test_support::planted_names)
             expect(planted, destination_fault::refused, EACCES);
+        expect("planted-fifo", destination_fault::refused, EACCES);
         expect("owners-link.txt", destination_fault::none, 0);
         return right;
     }
@@ -157,21 +145,18 @@ TEST(destination_check, refuses_what_another_user_planted_in_a_sticky_folder)
     if (!test_support::can_plant_links())
         GTEST_SKIP() << "only root can make files that another user owns";
     test_support::temp_dir dir;
-    const planted_folder as_root(dir.path(), test_support::unprivileged_uid);
+    const planted_folder as_root(dir.path(), false);
     EXPECT_TRUE(as_root.judged_rightly());
     write_file(as_root.in_shared("own.txt"), "own");
     expect_verdict(check_destination(as_root.in_shared("own.txt"), ""), destination_fault::none, 0,
                    destination_kind::regular);
 
     const test_support::unprivileged_area area;
-    const planted_folder for_a_user(area.path(), test_support::another_uid);
-    test_support::give_away(for_a_user.mine);
+    const planted_folder for_a_user(area.path(), true);
     EXPECT_EQ(test_support::run_unprivileged(area, [&] { return for_a_user.judged_rightly() ? 0 : 1; }), 0);
 
-    for (const planted_folder* planted : {&as_root, &for_a_user}) {
-        EXPECT_EQ(read_file(planted->mine), "mine");
-        EXPECT_FALSE(fs::exists(planted->elsewhere));
-    }
+    EXPECT_TRUE(as_root.untouched());
+    EXPECT_TRUE(for_a_user.untouched());
 }
 
 // A text staged and put in place through the destination's one owner, as the run does.

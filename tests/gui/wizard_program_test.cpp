@@ -1156,18 +1156,10 @@ private slots:
         QFETCH(QString, planted);
         if (!test_support::can_plant_links())
             QSKIP("only root can make files that another user owns");
-        const std::string shared = out("shared");
-        test_support::make_folder(shared, 01777);
-        write_file(out("mine.txt"), "mine");
-        test_support::plant_link(out("mine.txt"), shared + "/to-mine.txt");
-        test_support::plant_link(out("made-elsewhere.txt"), shared + "/dangling.txt");
-        write_file(shared + "/planted.txt", "theirs");
-        test_support::give_away(shared + "/planted.txt");
-        refused_on_next([&] { fill(fixture("five_pages.pdf"), shared + "/" + planted.toStdString()); },
+        const test_support::planted_destinations planted_for_root(root->path(), false);
+        refused_on_next([&] { fill(fixture("five_pages.pdf"), planted_for_root.in_shared(planted.toStdString())); },
                         std::strerror(EACCES));
-        QCOMPARE(read_file(out("mine.txt")), std::string("mine"));
-        QCOMPARE(read_file(shared + "/planted.txt"), std::string("theirs"));
-        QVERIFY(!std::filesystem::exists(out("made-elsewhere.txt")));
+        QVERIFY(planted_for_root.untouched());
     }
 
     // A destination without a name part, or one that names a folder once ".txt" is added, is

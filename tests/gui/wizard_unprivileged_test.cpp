@@ -245,21 +245,11 @@ private slots:
         if (!test_support::can_plant_links())
             QSKIP("only root can make files that another user owns");
         shared_folder folder;
-        const std::string shared = folder.area.file("shared");
-        test_support::make_folder(shared, 01777);
-        const std::string mine = folder.area.file("mine.txt");
-        write_file(mine, "mine");
-        test_support::give_away(mine);
-        test_support::plant_link(mine, shared + "/to-mine.txt", test_support::another_uid);
-        test_support::plant_link(folder.area.file("made-elsewhere.txt"), shared + "/dangling.txt",
-                                 test_support::another_uid);
-        write_file(shared + "/planted.txt", "theirs");
-        test_support::set_mode(shared + "/planted.txt", 0666);
-        test_support::give_away(shared + "/planted.txt", test_support::another_uid);
+        const test_support::planted_destinations planted_for_a_user(folder.area.path(), true);
         const std::string report = folder.area.file("report");
         const int result = run_unprivileged_wizard(folder, [&](script& steps) {
             to_select_files(steps).then("select files", on_page(select_files), [&] {
-                fill(folder.src, shared + "/" + planted.toStdString());
+                fill(folder.src, planted_for_a_user.in_shared(planted.toStdString()));
                 click_sheet(plat::ID_PSNEXT);
             });
             report_box_and_stay(steps, report);
@@ -267,9 +257,7 @@ private slots:
         });
         QCOMPARE(result, 0);
         QCOMPARE(read_file(report), std::string(std::strerror(EACCES)));
-        QCOMPARE(read_file(mine), std::string("mine"));
-        QCOMPARE(read_file(shared + "/planted.txt"), std::string("theirs"));
-        QVERIFY(!std::filesystem::exists(folder.area.file("made-elsewhere.txt")));
+        QVERIFY(planted_for_a_user.untouched());
     }
 
     // Where the program's own folder takes no files, "Save Settings..." starts in the
