@@ -165,10 +165,7 @@ std::string program_path() { return QLT_BINARY_DIR "/quillet/console/QLTAGENT"; 
 
 result run(const launch& how) { return finish(start(program_path(), {}, how)); }
 
-namespace {
-
-// Runs the held program, held at `hold` (qltagent_held's first argument).
-result run_held_at(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held)
+result run_held_at_step(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held)
 {
     int ready[2];
     int go[2];
@@ -212,16 +209,9 @@ result run_held_at(const launch& how, const std::string& hold, const std::functi
     return done;
 }
 
-} // namespace
-
 result run_held(const launch& how, std::uint32_t pages_done, const std::function<void()>& while_held)
 {
-    return run_held_at(how, std::to_string(pages_done), [&](pid_t) { while_held(); });
-}
-
-result run_held_at_step(const launch& how, const std::string& hold, const std::function<void(pid_t)>& while_held)
-{
-    return run_held_at(how, hold, while_held);
+    return run_held_at_step(how, std::to_string(pages_done), [&](pid_t) { while_held(); });
 }
 
 } // namespace qltagent_process
